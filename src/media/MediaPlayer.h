@@ -1,0 +1,104 @@
+// TMediaPlayer: drives one MCI device for one media file at a time, on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "mci/mci.h"
+
+// The calls the component makes into the MCI layer; tests hand it a recording layer.
+class MciLayer {
+public:
+    virtual ~MciLayer() = default;
+    virtual MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
+                                 DWORD_PTR params) = 0;
+    virtual bool errorString(MCIERROR error, char* buffer, unsigned size) = 0;
+    virtual DWORD_PTR registerTarget(MciNotifyTarget* target) = 0;
+    virtual void unregisterTarget(DWORD_PTR callback) = 0;
+};
+
+// The real library.
+class SystemMciLayer : public MciLayer {
+public:
+    MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
+                         DWORD_PTR params) override;
+    bool errorString(MCIERROR error, char* buffer, unsigned size) override;
+    DWORD_PTR registerTarget(MciNotifyTarget* target) override;
+    void unregisterTarget(DWORD_PTR callback) override;
+};
+
+// Raised when a device cannot be opened, and when an operation needs an open device and none is.
+class EMCIDeviceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum TMPDeviceTypes : uint8_t {
+    dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
+    dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio
+};
+
+// NotifyValue codes.
+enum TMPNotifyValues : uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+
+class TMediaPlayer : private MciNotifyTarget {
+public:
+    explicit TMediaPlayer(MciLayer& mci);
+    ~TMediaPlayer() override;  // closes an open device with MCI_WAIT alone
+    TMediaPlayer(const TMediaPlayer&) = delete;
+    TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+    // Published properties. FileName is a byte string, passed to the device unchanged.
+    std::string FileName;
+    TMPDeviceTypes DeviceType = dtAutoSelect;
+    bool Shareable = false;
+    bool AutoRewind = true;
+    bool AutoEnable = true;
+    std::function<void(TMediaPlayer& sender)> OnNotify;
+
+    void Open();   // throws EMCIDeviceError with the library's text when refused
+    void Close();  // sends nothing without a device
+    void Play();
+    void Stop();
+    void Pause();  // pauses while playing, resumes while paused
+
+    int32_t Position();              // needs no open device: a query to device 0 then
+    void SetPosition(int32_t value); // seek; the device stops there
+    int32_t Length();
+    uint8_t Mode();
+    void SetTimeFormat(uint8_t format);
+    void SetNotify(bool value);
+    uint8_t NotifyValue() const { return notifyValue_; }
+
+    // State, exposed for tests and diagnostics.
+    MCIDEVICEID DeviceID() const { return deviceId_; }
+    bool IsOpen() const { return isOpen_; }
+    MCIERROR Error() const { return lastError_; }
+    bool HasVideo() const { return hasVideo_; }
+
+    // Delivers MM_MCINOTIFY; the MCI layer calls it through the registered target.
+    void mciNotify(DWORD code, MCIDEVICEID deviceId) override;
+
+private:
+    DWORD waitFlags();    // group W
+    DWORD notifyFlags();  // group N (does not clear the request)
+    void requireOpen() const;
+    DWORD status(DWORD item, bool record);
+    void gatherDeviceCaps();
+    void querySourceAndDestination();
+
+    MciLayer& mci_;
+    DWORD_PTR callback_ = 0;
+    MCIDEVICEID deviceId_ = 0;
+    bool isOpen_ = false;
+    MCIERROR lastError_ = 0;
+    bool notifyRequest_ = false;
+    bool notifyArmed_ = false;
+    uint8_t notifyValue_ = nvSuccessful;
+    bool canPlay_ = false, canRecord_ = false, canEject_ = false, hasVideo_ = false;
+    bool canStep_ = false;
+    int32_t frameStep_ = 0;
+    int32_t pictureWidth_ = 0, pictureHeight_ = 0;
+};
