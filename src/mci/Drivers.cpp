@@ -1,0 +1,39 @@
+// The one table of drivers: a driver file name (the value of a system.ini [mci] key) and the
+// device it makes. Each driver adds its line here; nothing else in the core names a driver.
+#include <algorithm>
+#include <cctype>
+
+#include "mci/Driver.h"
+#include "mci/MpvDevice.h"
+
+namespace mci {
+namespace {
+
+struct DriverEntry {
+    std::string_view file;
+    std::unique_ptr<Device> (*make)();
+};
+
+constexpr DriverEntry kDrivers[] = {
+    {"mciqtz.drv", makeMpvDevice},
+    {"mciwave.drv", makeMpvDevice},
+    {"mciavi.drv", makeMpvDevice},
+};
+
+bool sameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+DeviceFactory driverFor(std::string_view driverFile) {
+    for (const DriverEntry& entry : kDrivers) {
+        if (sameText(entry.file, driverFile)) return entry.make;
+    }
+    return {};
+}
+
+}  // namespace mci
