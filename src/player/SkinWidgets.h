@@ -1,0 +1,90 @@
+// Plain widgets that hand their mouse events to the main window's handlers as (button, X, Y) in
+// their own pixels, the way the handlers are written.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QWidget>
+#include <functional>
+
+using MouseHandler = std::function<void(Qt::MouseButton button, int x, int y)>;
+using MoveHandler = std::function<void(int x, int y)>;
+
+// A skin picture: every button acts alike; moves arrive with or without a button held (a press
+// captures the pointer, so moves outside still come here until the release).
+class SkinImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit SkinImage(QWidget* parent);
+    MouseHandler onMouseDown;
+    MoveHandler onMouseMove;
+    MouseHandler onMouseUp;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A label with click and move handlers (the minimise label and the status box).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(QWidget* parent);
+    std::function<void()> onClick;
+    std::function<void()> onMouseMove;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// The volume bar: a thin vertical bar filled from the bottom, range 0..Max.
+class VolumeBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit VolumeBar(QWidget* parent);
+    int Position() const { return position_; }
+    void SetPosition(int value);
+    int Max() const { return max_; }
+    MouseHandler onMouseDown;
+    MoveHandler onMouseMove;
+    MouseHandler onMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int position_ = 50;
+    int max_ = 255;
+};
+
+// The list box: entries are byte strings (file names need not be valid UTF-8); the text shown
+// is only their decoding. onClick fires when the user changes the selection, never when the
+// program selects an entry.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent);
+    std::function<void()> onClick;
+
+    int Count() const { return count(); }
+    std::string Entry(int index) const;
+    void Clear();
+    void Add(const std::string& entry);
+    void Delete(int index);
+    int ItemIndex() const;
+    void SetItemIndex(int index);  // past the end (or -1): nothing selected
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,316 @@
+#include "player/TVP2.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPixmap>
+#include <QUrl>
+
+#include "net/Sockets.h"
+#include "platform/skin/SkinImage.h"
+#include "platform/volume/WaveOutVolume.h"
+#include "player/PlayerState.h"
+#include "player/Texts.h"
+#include "player/VuroApplication.h"
+
+namespace {
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    w->setPalette(pal);
+}
+
+struct LabelSpec {
+    int left, top, width, height;
+    const char* caption;
+    const char* family;  // null: the window font
+    int pixels;
+    QColor colour;
+};
+
+QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
+    label->setGeometry(s.left, s.top, s.width, s.height);
+    label->setText(QString::fromUtf8(s.caption));
+    if (s.family) label->setFont(pixelFont(s.family, s.pixels));
+    setTextColour(label, s.colour);
+    return label;
+}
+
+QPixmap skinPixmap(const char* resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const auto image = decodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                  static_cast<size_t>(bytes.size()));
+    if (!image) return {};
+    QImage rgb(image->rgb.data(), image->width, image->height, image->width * 3,
+               QImage::Format_RGB888);
+    return QPixmap::fromImage(rgb.copy());  // copy: the decoded buffer dies here
+}
+
+// The program's folder with one separator at its end; the root keeps its single "/".
+std::string programFolder(const std::string& programPath) {
+    std::string folder = folderPart(programPath);
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+std::string fileNamePart(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string folderPart(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+TVP2::TVP2(TVP2Services services)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), MP(services.mci),
+      services_(std::move(services)) {
+    VP2 = this;
+    buildLayout();
+    buildMenu();
+    buildNetwork();
+    FormCreate();
+}
+
+TVP2::~TVP2() {
+    Tm1.stop();
+    TM2.stop();
+    TcpS.reset();  // ends the server's threads before the window they post to goes
+    TcpC.reset();
+    if (VP2 == this) VP2 = nullptr;
+}
+
+void TVP2::buildLayout() {
+    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setGeometry(198, 105, 303, 93);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(pixelFont("黑体", 11));
+    setTextColour(this, Qt::white);
+    setCursor(Qt::ArrowCursor);
+
+    mainboard = new SkinImage(this);
+    mainboard->setGeometry(0, 0, 303, 93);
+    mainboard->setPixmap(skinPixmap(":/skins/main.jpg"));
+    mainboard->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+        runHandler([&] { mainboardMouseDown(b, x, y); });
+        if (b == Qt::RightButton) {
+            PM.popup(mainboard->mapToGlobal(QPoint(x, y)));
+        }
+    };
+    mainboard->onMouseMove = [this](int x, int y) { runHandler([&] { mainboardMouseMove(x, y); }); };
+    mainboard->onMouseUp = [this](Qt::MouseButton, int, int) {
+        runHandler([&] { mainboardMouseUp(); });
+    };
+
+    Abar = placeLabel(new QLabel(this), {134, 36, 6, 13, ">", "MS Sans Serif", 11, Qt::white});
+    Abar->adjustSize();
+    Abar->setCursor(Qt::PointingHandCursor);
+    Label1 = placeLabel(new QLabel(this), {48, 8, 36, 11, "Label1", "黑体", 11, Qt::black});
+    Label2 = placeLabel(new QLabel(this), {88, 8, 36, 11, "Label2", "黑体", 11, Qt::black});
+    for (QLabel* echo : {Label1, Label2}) {
+        echo->setAutoFillBackground(true);
+        echo->hide();
+    }
+    showname = placeLabel(new QLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
+    showname->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    showname->setToolTip("VURO多媒体播放器");
+    Label3 = placeLabel(new QLabel(this), {32, 26, 81, 11, "", nullptr, 11, Qt::white});
+    Label4 = placeLabel(new QLabel(this), {32, 42, 81, 11, "", nullptr, 11, Qt::white});
+
+    showmini = new ClickLabel(this);
+    placeLabel(showmini, {270, 5, 12, 11, "  ", nullptr, 11, Qt::white});
+    showmini->setCursor(Qt::PointingHandCursor);
+    showmini->onClick = [this] { runHandler([&] { showminiClick(); }); };
+    showmini->onMouseMove = [this] { runHandler([&] { showminiMouseMove(); }); };
+
+    MP.OnNotify = [this](TMediaPlayer&) { runHandler([&] { MPNotify(); }); };
+
+    listpan = new QWidget(this);
+    listpan->setGeometry(0, 94, 304, 199);
+    listpan->installEventFilter(this);
+    playlist = new SkinImage(listpan);
+    playlist->setGeometry(0, 0, 304, 199);
+    playlist->setPixmap(skinPixmap(":/skins/playlist.jpg"));
+    playlist->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
+        runHandler([&] { playlistMouseDown(b, x, y); });
+    };
+    playlist->onMouseMove = [this](int x, int y) { runHandler([&] { playlistMouseMove(x, y); }); };
+    ListBox = new TListBox(listpan);
+    ListBox->setGeometry(16, 24, 273, 137);
+    ListBox->setFont(pixelFont("宋体", 12));
+    ListBox->setFrameShape(QFrame::Panel);
+    ListBox->setFrameShadow(QFrame::Sunken);
+    ListBox->setStyleSheet("QListWidget { color: black; background: white; }"
+                           "QListWidget::item { height: 12px; padding: 0px; }");
+    ListBox->onClick = [this] { runHandler([&] { ListBoxClick(); }); };
+
+    showhint = new ClickLabel(this);
+    placeLabel(showhint, {168, 8, 82, 15, "rarivadari.26", "黑体", 11, Qt::white});
+    showhint->setAlignment(Qt::AlignCenter);
+    showhint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    showhint->setLineWidth(1);
+    showhint->setAutoFillBackground(true);
+    QPalette hintPal = showhint->palette();
+    hintPal.setColor(QPalette::Window, QColor(64, 0, 64));
+    showhint->setPalette(hintPal);
+    showhint->setCursor(Qt::PointingHandCursor);
+    showhint->setToolTip("VURO多媒体播放器 重生版\n按住面板拖动窗口，右键打开功能菜单");
+    showhint->onClick = [this] { runHandler([&] { showhintClick(); }); };
+
+    ProgressBar1 = new VolumeBar(this);
+    ProgressBar1->setGeometry(13, 16, 5, 60);
+    ProgressBar1->SetPosition(50);
+    ProgressBar1->setCursor(Qt::PointingHandCursor);
+    ProgressBar1->setToolTip("调节音量");
+    ProgressBar1->onMouseDown = [this](Qt::MouseButton, int x, int y) {
+        runHandler([&] { ProgressBar1MouseDown(x, y); });
+    };
+    ProgressBar1->onMouseMove = [this](int x, int y) {
+        runHandler([&] { ProgressBar1MouseMove(x, y); });
+    };
+    ProgressBar1->onMouseUp = [this](Qt::MouseButton, int x, int y) {
+        runHandler([&] { ProgressBar1MouseUp(x, y); });
+    };
+
+    OD.Title = kOpenDialogTitle;
+    OD.Filter = kAllFilesFilter;
+    OD.Options = kStandardOpenOptions;
+
+    Tm1.setInterval(100);
+    connect(&Tm1, &QTimer::timeout, this, [this] { runHandler([&] { Tm1Timer(); }); });
+    TM2.setInterval(400);
+    connect(&TM2, &QTimer::timeout, this, [this] { runHandler([&] { TM2Timer(); }); });
+    TM2.start();
+
+    fitToVisibleChildren();
+}
+
+void TVP2::buildMenu() {
+    // The handlers set every check mark themselves; undo the toolkit's own toggle first.
+    auto item = [this](const char* caption, void (TVP2::*handler)()) {
+        QAction* action = PM.addAction(QString::fromUtf8(caption));
+        if (handler) {
+            connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+                if (action->isCheckable()) action->setChecked(!checked);
+                runHandler([&] { (this->*handler)(); });
+            });
+        }
+        return action;
+    };
+    auto checkable = [](QAction* action) {
+        action->setCheckable(true);
+        return action;
+    };
+    N1 = item("功能菜单", nullptr);
+    N1->setEnabled(false);
+    PM.addSeparator();  // N2
+    N_opencdrom = item("弹出光驱", &TVP2::N_opencdromClick);
+    N_closecdrom = item("关上光驱", &TVP2::N_closecdromClick);
+    PM.addSeparator();  // N5
+    N_44100 = checkable(item("精密44100赫兹", &TVP2::N_44100Click));
+    N_22050 = checkable(item("正常22050赫兹", &TVP2::N_22050Click));
+    PM.addSeparator();  // N6
+    N_Stereo = checkable(item("立体声", &TVP2::N_StereoClick));
+    N_Left = checkable(item("左声道", &TVP2::N_LeftClick));
+    N_Right = checkable(item("右声道", &TVP2::N_RightClick));
+    PM.addSeparator();  // N7
+    N_Send = checkable(item("广播", &TVP2::N_SendClick));
+    N_Receive = item("接收", &TVP2::N_ReceiveClick);
+    PM.addSeparator();  // N8
+    N_netfile = item("打开远程文件", &TVP2::N_netfileClick);
+    N_netfile->setEnabled(false);
+    PM.addSeparator();  // N3
+    N_set = item("格式支持设置", &TVP2::N_setClick);
+    N_filelink = item("设置文件关联", &TVP2::N_filelinkClick);
+    // The release of a right click that opened the menu goes to the menu, not the picture:
+    // end the drag the press started once the menu closes.
+    connect(&PM, &QMenu::aboutToHide, this, [this] { runHandler([&] { mainboardMouseUp(); }); });
+}
+
+void TVP2::FormCreate() {
+    setAcceptDrops(true);
+    MP.SetTimeFormat(MCI_FORMAT_HMS);
+    N_44100->setChecked(true);
+    N_Stereo->setChecked(true);
+    moving = 0;
+    SetTm1Enabled(false);
+    MP.SetNotify(true);
+    trackopen = 0;
+    looping = 0;
+    stepdir = 1;
+    apppath = programFolder(services_.programPath);
+    ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
+    if (!services_.arguments.empty()) {
+        ListBox->Clear();
+        ListBox->Add(services_.arguments.front());
+        trackno = 0;
+        showname->setText(QFile::decodeName(QByteArray::fromStdString(MP.FileName)));
+        SetTm1Enabled(true);
+    }
+}
+
+void TVP2::FormShow() { listpan->hide(); }
+
+void TVP2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        runHandler([&] { FormShow(); });
+    }
+}
+
+void TVP2::SetTm1Enabled(bool enabled) {
+    if (enabled && !Tm1.isActive()) Tm1.start();
+    if (!enabled) Tm1.stop();
+}
+
+// The window always fits its visible parts exactly, as an auto-sized form does.
+void TVP2::fitToVisibleChildren() {
+    QRect area;
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow() && !w->isHidden()) area |= w->geometry();
+    }
+    setFixedSize(area.right() + 1, area.bottom() + 1);
+}
+
+bool TVP2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listpan && (event->type() == QEvent::ShowToParent ||
+                               event->type() == QEvent::HideToParent)) {
+        fitToVisibleChildren();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVP2::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// Paths are taken from the URLs' bytes, so names that are not valid UTF-8 survive.
+void TVP2::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+        paths.push_back(QByteArray::fromPercentEncoding(encoded).toStdString());
+    }
+    event->acceptProposedAction();
+    runHandler([&] { FormDropFiles(paths); });
+}

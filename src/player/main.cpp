@@ -1,0 +1,57 @@
+// The program entry: start the socket layer, the application and the one main window, run the
+// message loop until the window closes.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "mci/mci.h"
+#include "net/Sockets.h"
+#include "platform/volume/WaveOutVolume.h"
+#include "player/PlayerState.h"
+#include "player/TVP2.h"
+#include "player/Texts.h"
+#include "player/VuroApplication.h"
+#include "share/ShareService.h"
+
+namespace {
+
+// A compositor lets no Wayland client place or move its own window; XWayland does, so prefer
+// it when it is there.
+void preferXWayland() {
+    if (std::getenv("QT_QPA_PLATFORM")) return;
+    if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+std::string runningProgramPath(const char* argv0) {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartSockets();
+    preferXWayland();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string programPath = runningProgramPath(argv[0]);
+
+    int status = 0;
+    {
+        VuroApplication app(argc, argv);
+        QGuiApplication::setApplicationDisplayName(kApplicationTitle);
+        SystemMciLayer mci;
+        PulseWaveOutVolume volume;
+        UsershareService share;
+        QtDialogs dialogs;
+        TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath, arguments});
+        window.show();
+        status = app.exec();
+    }
+    mciCloseAll();
+    StopSockets();
+    return status;
+}
