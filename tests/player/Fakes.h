@@ -1,0 +1,133 @@
+// Stand-ins for the window's services, for tests of the window's logic. The real services have
+// their own tests; the end-to-end tests of the player use them too.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/MediaPlayer.h"
+#include "platform/volume/WaveOutVolume.h"
+#include "player/Dialogs.h"
+#include "share/ShareService.h"
+
+// Dialogs answered from queues; every box shown is recorded.
+class FakeDialogs : public Dialogs {
+public:
+    std::deque<std::optional<std::vector<std::string>>> openAnswers;
+    std::vector<OpenDialogRequest> openRequests;
+    std::deque<QString> inputAnswers;  // empty queue: Cancel
+    std::vector<QString> inputCaptions;
+    std::vector<QString> messages;
+    std::vector<std::pair<QString, QString>> informations;  // caption, text
+    std::vector<QString> errors;
+
+    std::optional<std::vector<std::string>> openFiles(QWidget*, const OpenDialogRequest& r) override {
+        openRequests.push_back(r);
+        if (openAnswers.empty()) return std::nullopt;
+        auto answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    QString inputBox(const QString& caption, const QString&, const QString& def) override {
+        inputCaptions.push_back(caption);
+        if (inputAnswers.empty()) return def;
+        QString answer = inputAnswers.front();
+        inputAnswers.pop_front();
+        return answer;
+    }
+    void messageDialog(const QString& text) override { messages.push_back(text); }
+    void informationBox(QWidget*, const QString& caption, const QString& text) override {
+        informations.emplace_back(caption, text);
+    }
+    void errorBox(const QString& text) override { errors.push_back(text); }
+};
+
+class FakeVolume : public WaveOutVolume {
+public:
+    uint32_t value = 0;
+    std::vector<uint32_t> writes;
+    uint32_t waveOutGetVolume() override { return value; }
+    void waveOutSetVolume(uint32_t v) override {
+        writes.push_back(v);
+        value = v;
+    }
+};
+
+class FakeShare : public ShareService {
+public:
+    struct Call {
+        std::string what, path, netName, remark;
+        uint16_t flags = 0;
+    };
+    std::vector<Call> calls;
+    uint32_t AddShare(const char*, const char* path, const char* netName, const char* remark,
+                      uint8_t, uint16_t flags, const char*, const char*) override {
+        calls.push_back({"add", path, netName, remark, flags});
+        return 0;
+    }
+    uint32_t DelShare(const char*, const char* netName) override {
+        calls.push_back({"del", "", netName, "", 0});
+        return 0;
+    }
+};
+
+// A fast device for sequencer logic: files named in `lengths` open with that length, others are
+// refused. Time moves only when the test says so.
+class FakeMci : public MciLayer {
+public:
+    std::map<std::string, int32_t> lengths;
+    std::vector<std::string> opened;  // element names, in order
+    std::vector<DWORD> commands;      // every message sent
+
+    struct Device {
+        std::string name;
+        int32_t length = 0;
+        int32_t position = 0;
+        DWORD mode = MCI_MODE_STOP;
+        DWORD_PTR playCallback = 0;  // a play waiting to be told it reached the end
+    };
+    std::map<MCIDEVICEID, Device> devices;
+    MCIDEVICEID nextId = 1;
+    MciNotifyTarget* target = nullptr;
+
+    Device* current() { return devices.empty() ? nullptr : &devices.rbegin()->second; }
+
+    // Plays on for ms; a play that reaches the end stops there and notifies success.
+    void advance(int32_t ms) {
+        for (auto& [id, d] : devices) {
+            if (d.mode != MCI_MODE_PLAY) continue;
+            d.position = std::min(d.length, d.position + ms);
+            if (d.position == d.length) {
+                d.mode = MCI_MODE_STOP;
+                finishPlay(id, d, MCI_NOTIFY_SUCCESSFUL);
+            }
+        }
+    }
+
+    MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
+                         DWORD_PTR params) override;
+    bool errorString(MCIERROR error, char* buffer, unsigned size) override;
+    DWORD_PTR registerTarget(MciNotifyTarget* t) override {
+        target = t;
+        return reinterpret_cast<DWORD_PTR>(t);
+    }
+    void unregisterTarget(DWORD_PTR callback) override {
+        if (callback == reinterpret_cast<DWORD_PTR>(target)) target = nullptr;
+    }
+
+private:
+    void post(DWORD code, MCIDEVICEID id);
+    void finishPlay(MCIDEVICEID id, Device& d, DWORD code) {
+        if (d.playCallback) post(code, id);
+        d.playCallback = 0;
+    }
+    void notifyDone(MCIDEVICEID id, DWORD_PTR flags) {
+        if (flags & MCI_NOTIFY) post(MCI_NOTIFY_SUCCESSFUL, id);
+    }
+};

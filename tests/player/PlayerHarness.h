@@ -1,0 +1,50 @@
+// A main window on fake services, with ticks driven by the test.
+#pragma once
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "Fakes.h"
+#include "player/PlayerState.h"
+#include "player/TVP2.h"
+#include "player/VuroApplication.h"
+
+class PlayerTest : public ::testing::Test {
+protected:
+    FakeMci mci;
+    FakeVolume volume;
+    FakeShare share;
+    FakeDialogs dialogs;
+    std::unique_ptr<TVP2> window;
+
+    void start(std::vector<std::string> arguments = {}, std::string programPath = "/opt/vuro/vuro") {
+        resetPlayerState();
+        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
+        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
+        window = std::make_unique<TVP2>(
+            TVP2Services{mci, volume, share, dialogs, programPath, std::move(arguments)});
+    }
+    void TearDown() override { window.reset(); }
+
+    void setList(const std::vector<std::string>& entries) {
+        window->ListBox->Clear();
+        for (const auto& e : entries) window->ListBox->Add(e);
+    }
+    // Delivers the notifications the device has posted.
+    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void tick() {
+        window->Tm1Timer();
+        settle();
+    }
+    std::string label(QLabel* l) const { return l->text().toStdString(); }
+};
+
+// main() for the player's test programs: one application object, headless.
+#define VURO_PLAYER_TEST_MAIN()                                   \
+    int main(int argc, char** argv) {                             \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                  \
+        VuroApplication app(argc, argv);                          \
+        ::testing::InitGoogleTest(&argc, argv);                   \
+        return RUN_ALL_TESTS();                                   \
+    }
