@@ -85,7 +85,7 @@ private:
     DWORD waitFlags();    // group W
     DWORD notifyFlags();  // group N (does not clear the request)
     void requireOpen() const;
-    DWORD status(DWORD item, bool record);
+    DWORD status(DWORD item);  // MCI_STATUS to deviceId, result recorded
     void gatherDeviceCaps();
     void querySourceAndDestination();
 

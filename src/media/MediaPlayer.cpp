@@ -1,0 +1,225 @@
+#include "media/MediaPlayer.h"
+
+#include <array>
+
+namespace {
+
+// MCI type names, indexed by TMPDeviceTypes. dtAutoSelect has none: the library then picks the
+// device from the element's extension.
+constexpr std::array<const char*, 13> kDeviceTypeNames = {
+    "",       "AVIVideo", "CDAudio", "DAT",     "DigitalVideo", "MMMovie",  "Other",
+    "Overlay", "Scanner", "Sequencer", "VCR", "Videodisc",    "WaveAudio",
+};
+
+constexpr const char* kNoDevice = "No MCI device open";
+constexpr const char* kUnknownError = "Unknown error code";
+constexpr unsigned kErrorTextSize = 4096;
+
+// What a status read returns when its command is refused: the sequencer shows positions as
+// times, so a plain zero is the least surprising value.
+constexpr DWORD kFailedStatus = 0;
+
+// Device types that can step frame by frame.
+constexpr std::array<DWORD, 4> kSteppingTypes = {
+    MCI_DEVTYPE_VCR, MCI_DEVTYPE_OVERLAY, MCI_DEVTYPE_ANIMATION, MCI_DEVTYPE_DIGITAL_VIDEO};
+
+template <typename Block>
+DWORD_PTR asParam(Block& block) {
+    return reinterpret_cast<DWORD_PTR>(&block);
+}
+
+}  // namespace
+
+TMediaPlayer::TMediaPlayer(MciLayer& mci) : mci_(mci) { callback_ = mci_.registerTarget(this); }
+
+TMediaPlayer::~TMediaPlayer() {
+    if (deviceId_ != 0) {
+        // Never notifies: nobody would be left to receive it.
+        MCI_GENERIC_PARMS parms;
+        parms.dwCallback = callback_;
+        mci_.sendCommand(deviceId_, MCI_CLOSE, MCI_WAIT, asParam(parms));
+    }
+    mci_.unregisterTarget(callback_);
+}
+
+DWORD TMediaPlayer::waitFlags() {
+    DWORD flags = MCI_WAIT;
+    if (notifyArmed_ && notifyRequest_) flags |= MCI_NOTIFY;
+    notifyArmed_ = false;
+    return flags;
+}
+
+DWORD TMediaPlayer::notifyFlags() {
+    return notifyArmed_ && !notifyRequest_ ? 0 : MCI_NOTIFY;
+}
+
+void TMediaPlayer::SetNotify(bool value) {
+    notifyRequest_ = value;
+    notifyArmed_ = true;
+}
+
+void TMediaPlayer::requireOpen() const {
+    if (!isOpen_) throw EMCIDeviceError(kNoDevice);
+}
+
+void TMediaPlayer::Open() {
+    MCI_OPEN_PARMS parms;
+    if (isOpen_) Close();
+
+    parms.lpstrDeviceType = kDeviceTypeNames[DeviceType < kDeviceTypeNames.size() ? DeviceType : 0];
+    parms.lpstrElementName = FileName.c_str();
+
+    DWORD flags = waitFlags();
+    flags |= DeviceType != dtAutoSelect ? MCI_OPEN_TYPE : MCI_OPEN_ELEMENT;
+    if (Shareable) flags |= MCI_OPEN_SHAREABLE;
+
+    parms.dwCallback = callback_;
+    lastError_ = mci_.sendCommand(0, MCI_OPEN, flags, asParam(parms));
+    if (lastError_ != 0) {
+        std::string text(kErrorTextSize, '\0');
+        const bool known = mci_.errorString(lastError_, text.data(), kErrorTextSize);
+        text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+        throw EMCIDeviceError(known && !text.empty() ? text : kUnknownError);
+    }
+
+    isOpen_ = true;
+    deviceId_ = parms.wDeviceID;
+    frameStep_ = Length() / 10;
+    gatherDeviceCaps();
+    querySourceAndDestination();
+    if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(MCI_FORMAT_TMSF);
+    Mode();
+}
+
+void TMediaPlayer::gatherDeviceCaps() {
+    auto query = [this](DWORD item) {
+        MCI_GETDEVCAPS_PARMS parms;
+        parms.dwCallback = callback_;
+        parms.dwItem = item;
+        mci_.sendCommand(deviceId_, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
+                         asParam(parms));
+        return parms.dwReturn;
+    };
+    canPlay_ = (query(MCI_GETDEVCAPS_CAN_PLAY) & 0xFF) != 0;
+    canRecord_ = (query(MCI_GETDEVCAPS_CAN_RECORD) & 0xFF) != 0;
+    canEject_ = (query(MCI_GETDEVCAPS_CAN_EJECT) & 0xFF) != 0;
+    hasVideo_ = (query(MCI_GETDEVCAPS_HAS_VIDEO) & 0xFF) != 0;
+    const DWORD type = query(MCI_GETDEVCAPS_DEVICE_TYPE);
+    for (DWORD stepping : kSteppingTypes) {
+        if (type == stepping) canStep_ = true;
+    }
+}
+
+void TMediaPlayer::querySourceAndDestination() {
+    // The picture is never attached to a window of ours: a device with video keeps its own
+    // default window, so both queries only record the size.
+    for (DWORD which : {MCI_ANIM_WHERE_SOURCE, MCI_ANIM_WHERE_DESTINATION}) {
+        MCI_ANIM_RECT_PARMS parms;
+        parms.dwCallback = callback_;
+        lastError_ = mci_.sendCommand(deviceId_, MCI_WHERE, which, asParam(parms));
+        pictureWidth_ = parms.rc.right - parms.rc.left;
+        pictureHeight_ = parms.rc.bottom - parms.rc.top;
+    }
+}
+
+void TMediaPlayer::Close() {
+    if (deviceId_ == 0) return;
+    MCI_GENERIC_PARMS parms;
+    parms.dwCallback = callback_;
+    lastError_ = mci_.sendCommand(deviceId_, MCI_CLOSE, waitFlags(), asParam(parms));
+    if (lastError_ == 0) {
+        isOpen_ = false;
+        deviceId_ = 0;
+    }
+}
+
+void TMediaPlayer::Play() {
+    requireOpen();
+    if (AutoRewind && Position() == Length()) {
+        MCI_SEEK_PARMS seek;
+        seek.dwCallback = callback_;
+        mci_.sendCommand(deviceId_, MCI_SEEK, MCI_WAIT | MCI_SEEK_TO_START, asParam(seek));
+    }
+    MCI_PLAY_PARMS parms;
+    parms.dwCallback = callback_;
+    const DWORD flags = notifyFlags();
+    notifyArmed_ = false;
+    lastError_ = mci_.sendCommand(deviceId_, MCI_PLAY, flags, asParam(parms));
+}
+
+void TMediaPlayer::Stop() {
+    requireOpen();
+    MCI_GENERIC_PARMS parms;
+    parms.dwCallback = callback_;
+    lastError_ = mci_.sendCommand(deviceId_, MCI_STOP, waitFlags(), asParam(parms));
+}
+
+void TMediaPlayer::Pause() {
+    requireOpen();
+    MCI_GENERIC_PARMS parms;
+    parms.dwCallback = callback_;
+    if (Mode() == 2) {
+        lastError_ = mci_.sendCommand(deviceId_, MCI_PAUSE, waitFlags(), asParam(parms));
+        return;
+    }
+    if (Mode() != 5) return;
+    lastError_ = mci_.sendCommand(deviceId_, MCI_RESUME, notifyFlags(), asParam(parms));
+    if (lastError_ != 0) {
+        // Some devices cannot resume; playing on from the paused position is the next best.
+        Play();
+    } else {
+        notifyArmed_ = false;
+    }
+}
+
+void TMediaPlayer::SetPosition(int32_t value) {
+    requireOpen();
+    MCI_SEEK_PARMS parms;
+    parms.dwCallback = callback_;
+    parms.dwTo = static_cast<DWORD>(value);
+    lastError_ = mci_.sendCommand(deviceId_, MCI_SEEK, waitFlags() | MCI_TO, asParam(parms));
+}
+
+DWORD TMediaPlayer::status(DWORD item) {
+    MCI_STATUS_PARMS parms;
+    parms.dwCallback = callback_;
+    parms.dwItem = item;
+    lastError_ =
+        mci_.sendCommand(deviceId_, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, asParam(parms));
+    return lastError_ == 0 ? static_cast<DWORD>(parms.dwReturn) : kFailedStatus;
+}
+
+int32_t TMediaPlayer::Position() { return static_cast<int32_t>(status(MCI_STATUS_POSITION)); }
+
+int32_t TMediaPlayer::Length() {
+    requireOpen();
+    return static_cast<int32_t>(status(MCI_STATUS_LENGTH));
+}
+
+uint8_t TMediaPlayer::Mode() {
+    const DWORD mode = status(MCI_STATUS_MODE);
+    if (lastError_ != 0) return kFailedStatus;
+    return static_cast<uint8_t>((mode - MCI_MODE_NOT_READY) % 256);
+}
+
+void TMediaPlayer::SetTimeFormat(uint8_t format) {
+    MCI_SET_PARMS parms;
+    parms.dwCallback = callback_;
+    parms.dwTimeFormat = format;
+    lastError_ = mci_.sendCommand(deviceId_, MCI_SET, MCI_NOTIFY | MCI_SET_TIME_FORMAT,
+                                  asParam(parms));
+}
+
+void TMediaPlayer::mciNotify(DWORD code, MCIDEVICEID /*deviceId*/) {
+    // The device id is not compared: a report a device posted just before it was closed still
+    // belongs to this component, and the sequencer relies on seeing it.
+    if (AutoEnable) Mode();
+    switch (code) {
+        case MCI_NOTIFY_SUCCESSFUL: notifyValue_ = nvSuccessful; break;
+        case MCI_NOTIFY_SUPERSEDED: notifyValue_ = nvSuperseded; break;
+        case MCI_NOTIFY_ABORTED: notifyValue_ = nvAborted; break;
+        case MCI_NOTIFY_FAILURE: notifyValue_ = nvFailure; break;
+        default: break;
+    }
+    if (OnNotify) OnNotify(*this);
+}
