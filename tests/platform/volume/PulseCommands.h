@@ -1,0 +1,33 @@
+// pactl as the tests' independent view of the server: what the desktop's mixer would see.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+
+// Runs a shell command; returns its standard output, throws when it fails.
+inline std::string runCommand(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(command + " failed: " + out);
+    return out;
+}
+
+// Channel name -> raw volume of a sink, as `pactl get-sink-volume` prints them.
+inline std::map<std::string, uint32_t> sinkVolume(const std::string& sink) {
+    const std::string out = runCommand("pactl get-sink-volume '" + sink + "'");
+    static const std::regex channel(R"(([a-z-]+): (\d+) /)");
+    std::map<std::string, uint32_t> volume;
+    for (std::sregex_iterator it(out.begin(), out.end(), channel), end; it != end; ++it)
+        volume[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2]));
+    if (volume.empty()) throw std::runtime_error("no volume in: " + out);
+    return volume;
+}
