@@ -1,4 +1,25 @@
-// Desktop file associations. Being built.
-#include "player/TVP2.h"
+// "设置文件关联": makes the player the desktop's application for MP3, MPG and WMA files. A write
+// that fails ends the command in the error box; what was written before stays.
+#include <QFile>
+#include <stdexcept>
 
-void TVP2::N_filelinkClick() {}
+#include "platform/system/DesktopAssociation.h"
+#include "player/TVP2.h"
+#include "player/Texts.h"
+
+namespace {
+std::string programIconPng() {
+    QFile icon(":/icons/vuro.png");
+    if (!icon.open(QIODevice::ReadOnly)) return {};
+    return icon.readAll().toStdString();
+}
+}  // namespace
+
+void TVP2::N_filelinkClick() {
+    DesktopAssociation association;
+    association.program = services_.programPath;
+    association.iconPng = programIconPng();
+    if (const auto error = associateMediaFiles(association)) throw std::runtime_error(*error);
+    dialogs().informationBox(this, "文件关联",
+                             QString(kVersionLine) + "\r" + "与MP3、MPG、WMA格式文件关联");
+}

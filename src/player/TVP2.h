@@ -176,6 +176,9 @@ private:
 
     // The client endpoint is used from the GUI thread and from connection threads.
     std::mutex tcpcMutex_;
+    // What a request is answered with: netpath as the GUI thread last set it.
+    std::mutex answerMutex_;
+    std::string answer_;
     // Requests of ours that may still be answered: the address asked and when.
     struct PendingRequest {
         std::string address;

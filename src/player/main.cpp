@@ -8,7 +8,7 @@
 
 #include "mci/mci.h"
 #include "net/Sockets.h"
-#include "platform/volume/WaveOutVolume.h"
+#include "platform/volume/PulseWaveOutVolume.h"
 #include "player/PlayerState.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
