@@ -55,6 +55,8 @@ QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::from
 void TVP2::buildNetwork() {
     TcpC = std::make_unique<TTcpClient>();
     TcpS = std::make_unique<TTcpServer>();
+    TcpC->BeginLoading();
+    TcpS->BeginLoading();
     TcpC->SetRemotePort("8888");
     TcpC->SetActive(true);
     TcpS->SetLocalPort("8889");

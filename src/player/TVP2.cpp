@@ -66,6 +66,10 @@ std::string programFolder(const std::string& programPath) {
 
 }  // namespace
 
+// The skins are compiled into the player's library; an archive member nobody calls would be left
+// out of the program, so ask for it by name.
+static void initSkinResources() { Q_INIT_RESOURCE(skins); }
+
 std::string fileNamePart(const std::string& path) {
     const auto cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -80,6 +84,7 @@ TVP2::TVP2(TVP2Services services)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), MP(services.mci),
       services_(std::move(services)) {
     VP2 = this;
+    initSkinResources();
     buildLayout();
     buildMenu();
     buildNetwork();
