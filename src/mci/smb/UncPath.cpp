@@ -1,0 +1,144 @@
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "mci/smb/SmbReader.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool hasControl(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// Letters, digits, "-", "_", "." and non-ASCII (a Windows computer name may be Chinese); no
+// character that a URL or libsmbclient reads as syntax (user@, :port, ?options, %xx).
+bool validHost(std::string_view host) {
+    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+    for (unsigned char c : host) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_' || c == '.' || c >= 0x80;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The characters Windows refuses in a share name.
+bool validShare(std::string_view share) {
+    return !share.empty() && !hasControl(share) &&
+           share.find_first_of("\"[]:|<>+=;,?*") == std::string_view::npos;
+}
+
+bool validPart(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." && !hasControl(part);
+}
+
+std::string escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '?')
+            out += "%3F";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+bool isIPv4(const std::string& text) {
+    in_addr a{};
+    return inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+std::mutex fallbackMutex;
+std::map<std::string, std::string>& fallbacks() {
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+std::optional<std::string> systemLookup(const std::string& name) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;  // libsmbclient's URL has no room for an IPv6 literal
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+    char text[INET_ADDRSTRLEN] = {};
+    auto* sin = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+    bool ok = inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    if (!ok) return std::nullopt;
+    return std::string(text);
+}
+
+}  // namespace
+
+std::optional<UncPath> parseUnc(const std::string& unc) {
+    if (unc.size() < 3 || unc[0] != '\\' || unc[1] != '\\') return std::nullopt;
+    std::vector<std::string_view> parts;
+    std::string_view rest(unc);
+    rest.remove_prefix(2);
+    for (;;) {
+        size_t end = 0;
+        while (end < rest.size() && !isSeparator(rest[end])) ++end;
+        parts.push_back(rest.substr(0, end));
+        if (end == rest.size()) break;
+        rest.remove_prefix(end + 1);
+    }
+    if (parts.size() < 3 || !validHost(parts[0]) || !validShare(parts[1])) return std::nullopt;
+    UncPath out{std::string(parts[0]), std::string(parts[1]), {}};
+    for (size_t i = 2; i < parts.size(); ++i) {
+        if (!validPart(parts[i])) return std::nullopt;
+        if (i > 2) out.path += '/';
+        out.path += parts[i];
+    }
+    return out;
+}
+
+std::string smbUrl(const UncPath& p, const std::string& host) {
+    return "smb://" + host + "/" + escape(p.share) + "/" + escape(p.path);
+}
+
+std::string uncToSmbUrl(const std::string& unc) {
+    auto p = parseUnc(unc);
+    return p ? smbUrl(*p, p->host) : std::string();
+}
+
+void setUncHostFallback(const std::string& name, const std::string& address) {
+    std::lock_guard lock(fallbackMutex);
+    if (address.empty())
+        fallbacks().erase(lowered(name));
+    else
+        fallbacks()[lowered(name)] = address;
+}
+
+std::string smbConnectHost(const std::string& host, const SmbOpenOptions& options) {
+    if (isIPv4(host)) return host;
+    auto found = options.lookup ? options.lookup(host) : systemLookup(host);
+    if (found && isIPv4(*found)) return *found;
+    if (isIPv4(options.fallbackAddress)) return options.fallbackAddress;
+    {
+        std::lock_guard lock(fallbackMutex);
+        auto it = fallbacks().find(lowered(host));
+        if (it != fallbacks().end() && isIPv4(it->second)) return it->second;
+    }
+    return host;
+}

@@ -1,0 +1,124 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "share/RunProgram.h"
+#include "share/ShareService.h"
+
+namespace {
+
+// Everyone: the guest a peer connects as is one of them.
+constexpr const char* kEveryone = "S-1-1-0";
+
+bool empty(const char* text) { return text == nullptr || *text == '\0'; }
+
+// A control character could start a new line in the usershare file that net writes.
+bool hasControl(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// The characters net refuses in a usershare name, and the level-50 length limit.
+bool validShareName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxShareNameLength && !hasControl(name) &&
+           name.find_first_of("%<>*?|/\\+=;:\",") == std::string_view::npos;
+}
+
+bool isDirectory(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isThisComputer(const char* server) {
+    if (empty(server)) return true;
+    std::string_view name(server);
+    if (name.substr(0, 2) == "\\\\") name.remove_prefix(2);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return false;
+    std::string_view self(host);
+    self = self.substr(0, self.find('.'));
+    return !self.empty() && equalsNoCase(name, self);
+}
+
+UsershareService::UsershareService(std::chrono::milliseconds limit) : limit_(limit) {}
+
+uint32_t UsershareService::usershare(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> argv{"net"};
+    if (const char* conf = std::getenv("VURO_SMB_CONF"); !empty(conf)) {
+        argv.insert(argv.end(), {"-s", conf});
+    }
+    argv.push_back("usershare");
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    ProgramResult r = runProgram(argv, limit_);
+    if (out) *out = r.out;
+    if (r.ok()) return NERR_Success;
+    lastMessage_ = r.err.empty() ? r.out : r.err;
+    if (!r.started) return NERR_ServerNotStarted;
+    if (r.timedOut) return ERROR_TIMEOUT;
+    // Our own checks have passed by now: what is left is net refusing this user (not in the
+    // usershare group, usershares disabled, a share that belongs to someone else).
+    return ERROR_ACCESS_DENIED;
+}
+
+uint32_t UsershareService::exists(const std::string& netName, bool& present) {
+    std::string out;
+    // "--" ends net's options: a name must never be read as one.
+    uint32_t status = usershare({"info", "--long", "--", netName}, &out);
+    present = status == NERR_Success && !out.empty();
+    return status;
+}
+
+uint32_t UsershareService::AddShare(const char* server, const char* path, const char* netName,
+                                    const char* remark, uint8_t type, uint16_t flags,
+                                    const char* rwPassword, const char* roPassword) {
+    if (!isThisComputer(server)) return ERROR_BAD_NETPATH;
+    if (empty(netName) || !validShareName(netName)) return ERROR_INVALID_PARAMETER;
+    if (empty(path) || path[0] != '/' || hasControl(path)) return ERROR_INVALID_PARAMETER;
+    const char* comment = remark ? remark : "";
+    if (hasControl(comment)) return ERROR_INVALID_PARAMETER;
+    if (type != STYPE_DISKTREE) return ERROR_NOT_SUPPORTED;
+    if (!empty(rwPassword) || !empty(roPassword)) return ERROR_NOT_SUPPORTED;
+
+    const char* access = nullptr;
+    switch (flags & SHI50F_ACCESSMASK) {
+        case SHI50F_RDONLY: access = ":R"; break;
+        case SHI50F_FULL: access = ":F"; break;
+        default: return ERROR_INVALID_PARAMETER;  // no access, or access chosen by password
+    }
+    if (!isDirectory(path)) return NERR_UnknownDevDir;
+
+    // net would replace a share of the same name; the interface this mirrors refuses instead.
+    bool present = false;
+    if (uint32_t status = exists(netName, present); status != NERR_Success) return status;
+    if (present) return NERR_DuplicateShare;
+
+    return usershare({"add", "--", netName, path, comment, std::string(kEveryone) + access,
+                      "guest_ok=y"});
+}
+
+uint32_t UsershareService::DelShare(const char* server, const char* netName) {
+    if (!isThisComputer(server)) return ERROR_BAD_NETPATH;
+    if (empty(netName) || !validShareName(netName)) return ERROR_INVALID_PARAMETER;
+
+    bool present = false;
+    if (uint32_t status = exists(netName, present); status != NERR_Success) return status;
+    if (!present) return NERR_NetNameNotFound;
+    return usershare({"delete", "--", netName});
+}
