@@ -1,0 +1,68 @@
+#include <QPainter>
+
+#include "Drawing.h"
+#include "Skins.h"
+
+// Stand-ins for the player's widgets, drawn where the layout tables put them, so that a change
+// to the pictures can be judged as the user will see it without building the player.
+namespace {
+
+const PixelRect& overlayRect(std::string_view name) {
+    for (const Overlay& o : kMainOverlays)
+        if (name == o.name) return o.rect;
+    return kPlaylistOverlays[0].rect;
+}
+
+void text(QPainter& p, const PixelRect& r, const QString& s, const QFont& f, const QColor& c,
+          Qt::Alignment a) {
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(area(r), a | Qt::TextDontClip, s);
+}
+
+}  // namespace
+
+QImage paintMockup() {
+    QImage image(kPlaylistWidth, kMainHeight + 1 + kPlaylistHeight, QImage::Format_RGB32);
+    image.fill(QColor(0xef, 0xef, 0xef));
+    QPainter p(&image);
+    p.drawImage(0, 0, paintMainSkin());
+    p.drawImage(0, kMainHeight + 1, paintPlaylistSkin());
+
+    const QFont hei = skinFont(11);
+    const PixelRect& bar = overlayRect("ProgressBar1");
+    p.fillRect(area(bar), QColor(0x20, 0x20, 0x20));
+    const int level = bar.height() * 50 / 255;
+    p.fillRect(QRectF(bar.left, bar.bottom + 1 - level, bar.width(), level), QColor(0x30, 0x8c, 0xe8));
+
+    const PixelRect& hint = overlayRect("showhint");
+    p.fillRect(area(hint), QColor(64, 0, 64));
+    p.setPen(QColor(0x20, 0, 0x20));
+    p.drawRect(area(hint).adjusted(0, 0, -1, -1));
+    text(p, hint, QStringLiteral("VARIVARODO"), hei, Qt::white, Qt::AlignCenter);
+
+    text(p, overlayRect("Label3"), QStringLiteral("当前 0:1:23"), hei, Qt::white, Qt::AlignLeft);
+    text(p, overlayRect("Label4"), QStringLiteral("总时 0:3:45"), hei, Qt::white, Qt::AlignLeft);
+    text(p, overlayRect("showname"), QStringLiteral("春江花月夜.mp3"), skinFont(12, true), Qt::white,
+         Qt::AlignRight);
+    const PixelRect& abar = overlayRect("Abar");
+    text(p, {140 + 135 * 37 / 100, abar.top, abar.right + 20, abar.bottom}, QStringLiteral("37%"),
+         skinFont(11), Qt::white, Qt::AlignLeft);
+
+    const PixelRect list = kPlaylistOverlays[0].rect;
+    const QRectF box = area(list).translated(0, kMainHeight + 1);
+    p.fillRect(box, Qt::white);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setFont(skinFont(12, true));
+    const char* entries[] = {"/home/user/音乐/春江花月夜.mp3", "/home/user/音乐/二泉映月.flac",
+                             "/home/user/视频/旅行.mpg"};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF row(box.left() + 2, box.top() + 2 + 12 * i, box.width() - 4, 12);
+        if (i == 0) p.fillRect(row, QColor(0, 0, 0x80));
+        p.setPen(i == 0 ? Qt::white : Qt::black);
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(entries[i]));
+    }
+    p.end();
+    return image;
+}

@@ -1,0 +1,159 @@
+// Where everything on the two skin pictures lies. The player finds its buttons by testing the
+// pointer against fixed rectangles, so the pictures must put each button wholly inside the
+// rectangle tested for it, and must leave room for the widgets the player lays over them. Both
+// rules are checked against these tables, and the painter draws from nothing else.
+//
+// No Qt here, so that a test can walk the tables without a GUI.
+#pragma once
+
+// Inclusive pixel bounds, picture coordinates (x to the right, y downwards).
+struct PixelRect {
+    int left, top, right, bottom;
+
+    constexpr int width() const { return right - left + 1; }
+    constexpr int height() const { return bottom - top + 1; }
+    constexpr bool contains(const PixelRect& o) const {
+        return left <= o.left && o.right <= right && top <= o.top && o.bottom <= bottom;
+    }
+    constexpr bool intersects(const PixelRect& o) const {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+
+// after < v < before: the strict form in which the mouse handlers test a coordinate. A bound the
+// handlers test with "<=" is written here as the next integer.
+struct OpenSpan {
+    int after, before;
+    constexpr bool contains(int v) const { return after < v && v < before; }
+};
+
+struct HotRegion {
+    OpenSpan x, y;
+    constexpr bool contains(const PixelRect& r) const {
+        return x.contains(r.left) && x.contains(r.right) && y.contains(r.top) &&
+               y.contains(r.bottom);
+    }
+    constexpr PixelRect pixels() const { return {x.after + 1, y.after + 1, x.before - 1, y.before - 1}; }
+};
+
+enum class Shape { SeekDots, Knob, RoundButton, Pill, BluePill };
+
+// The symbol a control carries: inside a round button, above a transport pill.
+enum class Mark { None, Minimise, Close, Previous, Stop, Play, Pause, Next, Open };
+
+struct Control {
+    const char* name;
+    HotRegion region;
+    PixelRect body;  // every pixel the control paints (its symbol above it excepted)
+    Shape shape;
+    Mark mark;
+    const char* caption;  // UTF-8, written above the control, or null
+};
+
+// Drawn surfaces that overlays rest on.
+struct Panel {
+    const char* name;
+    PixelRect rect;
+};
+
+// A widget the player lays over the picture. It must lie inside the panel named `within` (if
+// any) and may overlap only the control named `over` (if any).
+struct Overlay {
+    const char* name;
+    PixelRect rect;
+    const char* within;
+    const char* over;
+};
+
+// A knob drawn for looks only: it must not lie in any hot region.
+struct Ornament {
+    PixelRect rect;
+};
+
+struct Caption {
+    const char* text;  // UTF-8
+    PixelRect box;
+    int pixelSize;
+};
+
+// ---- The main picture ----------------------------------------------------------------------
+
+inline constexpr int kMainWidth = 303;
+inline constexpr int kMainHeight = 93;
+
+inline constexpr Control kMainControls[] = {
+    {"seek", {{140, 275}, {38, 47}}, {141, 42, 274, 46}, Shape::SeekDots, Mark::None, nullptr},
+    {"playlist", {{131, 141}, {52, 62}}, {132, 53, 140, 61}, Shape::Knob, Mark::None, nullptr},
+    {"minimise", {{270, 280}, {5, 14}}, {271, 6, 278, 13}, Shape::RoundButton, Mark::Minimise,
+     nullptr},
+    {"close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr},
+    {"loop", {{31, 42}, {74, 82}}, {33, 75, 39, 81}, Shape::Knob, Mark::None, nullptr},
+    {"previous", {{128, 142}, {74, 82}}, {130, 75, 140, 81}, Shape::Pill, Mark::Previous, nullptr},
+    {"stop", {{151, 166}, {74, 82}}, {153, 75, 164, 81}, Shape::Pill, Mark::Stop, nullptr},
+    {"play", {{180, 211}, {74, 82}}, {182, 75, 209, 81}, Shape::Pill, Mark::Play, nullptr},
+    {"pause", {{225, 240}, {74, 82}}, {227, 75, 238, 81}, Shape::Pill, Mark::Pause, nullptr},
+    {"next", {{248, 264}, {74, 82}}, {250, 75, 262, 81}, Shape::Pill, Mark::Next, nullptr},
+    {"open", {{272, 285}, {74, 82}}, {274, 75, 283, 81}, Shape::Pill, Mark::Open, nullptr},
+};
+
+// The status box sits in a tab that rises from the title display.
+inline constexpr Panel kMainPanels[] = {
+    {"frame", {0, 0, kMainWidth - 1, kMainHeight - 1}},
+    {"volumeWell", {11, 14, 19, 77}},
+    {"timeDisplay", {27, 22, 118, 62}},
+    {"titleDisplay", {130, 22, 287, 49}},
+    {"hintTab", {166, 6, 251, 22}},
+};
+
+inline constexpr Overlay kMainOverlays[] = {
+    {"ProgressBar1", {13, 16, 17, 75}, "volumeWell", nullptr},
+    {"showhint", {168, 8, 249, 22}, "hintTab", nullptr},
+    {"Label3", {32, 26, 112, 36}, "timeDisplay", nullptr},
+    {"Label4", {32, 42, 112, 52}, "timeDisplay", nullptr},
+    {"showname", {136, 24, 280, 34}, "titleDisplay", nullptr},
+    // The marker's whole travel: its left edge runs from 134 to 275.
+    {"Abar", {134, 36, 280, 48}, "titleDisplay", "seek"},
+    {"showmini", {270, 5, 281, 15}, nullptr, "minimise"},
+};
+
+inline constexpr Ornament kMainOrnaments[] = {
+    {{195, 53, 203, 61}},
+    {{208, 53, 216, 61}},
+    {{70, 75, 76, 81}},
+};
+
+inline constexpr Caption kMainCaptions[] = {
+    {"曲目列表", {145, 51, 191, 63}, 11},
+    {"循环", {43, 72, 66, 84}, 11},
+};
+
+// Rows of the symbols above the transport pills, their one-pixel highlight included.
+inline constexpr PixelRect kMainMarkRow = {0, 64, 0, 71};
+
+// ---- The playlist picture ------------------------------------------------------------------
+
+inline constexpr int kPlaylistWidth = 304;
+inline constexpr int kPlaylistHeight = 199;
+
+inline constexpr Control kPlaylistControls[] = {
+    {"close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr},
+    {"add", {{34, 50}, {180, 187}}, {36, 181, 48, 186}, Shape::BluePill, Mark::None, "添加"},
+    {"delete", {{63, 78}, {180, 187}}, {65, 181, 76, 186}, Shape::BluePill, Mark::None, "删除"},
+    {"choose", {{92, 110}, {180, 187}}, {94, 181, 108, 186}, Shape::BluePill, Mark::None, "选择"},
+    {"save", {{122, 139}, {180, 187}}, {124, 181, 137, 186}, Shape::BluePill, Mark::None, "列表"},
+};
+
+inline constexpr Panel kPlaylistPanels[] = {
+    {"frame", {0, 0, kPlaylistWidth - 1, kPlaylistHeight - 1}},
+    {"listField", {12, 20, 291, 166}},
+    {"band", {0, 192, kPlaylistWidth - 1, 198}},
+};
+
+inline constexpr Overlay kPlaylistOverlays[] = {
+    {"ListBox", {16, 24, 288, 160}, "listField", nullptr},
+};
+
+inline constexpr Caption kPlaylistTitle = {"播放列表", {124, 3, 179, 16}, 12};
+
+// Rows of the captions above the playlist pills, their one-pixel highlight included.
+inline constexpr PixelRect kPlaylistCaptionRow = {0, 167, 0, 179};
