@@ -58,12 +58,18 @@ public:
 // MCIERR_ code; a failed command leaves the device as it was.
 class Device {
 public:
-    virtual ~Device() = default;  // must return promptly (bounded), whatever the engine does
+    // Must return promptly (bounded), whatever the engine does; close() is not called first when
+    // an open failed.
+    virtual ~Device() = default;
 
     // Opens the resolved element (or the device alone when request.reader is null). Blocks
     // until the media is ready to play or refused, bounded in time. On success the device is
     // stopped at position 0.
     virtual MCIERROR open(OpenRequest& request, DeviceEvents& events) = 0;
+    // Stops output at once and releases the engine; with `wait`, returns when the engine is gone
+    // (its output files complete), bounded in time. The core destroys the device next and makes
+    // no other call in between.
+    virtual void close(bool wait) { (void)wait; }
 
     // Brings the device's state up to date with its engine (an end that has happened, a failure)
     // and reports through DeviceEvents. The core calls it before every command to the device.
@@ -105,5 +111,9 @@ using DeviceFactory = std::function<std::unique_ptr<Device>()>;
 // The driver for a driver file name (case-insensitive: "mciqtz.drv"), or an empty factory when
 // this platform has none. Defined in Drivers.cpp, the one table of drivers.
 DeviceFactory driverFor(std::string_view driverFile);
+
+// Waits, at most `limit`, until every driver has finished tearing down the devices closed so far
+// (engines destroyed in the background). Defined in Drivers.cpp; for the end of the program.
+void settleDrivers(std::chrono::milliseconds limit);
 
 }  // namespace mci

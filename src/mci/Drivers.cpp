@@ -5,6 +5,7 @@
 
 #include "mci/Driver.h"
 #include "mci/MpvDevice.h"
+#include "mci/MpvEngine.h"
 
 namespace mci {
 namespace {
@@ -35,5 +36,7 @@ DeviceFactory driverFor(std::string_view driverFile) {
     }
     return {};
 }
+
+void settleDrivers(std::chrono::milliseconds limit) { waitForRetiredEngines(limit); }
 
 }  // namespace mci

@@ -29,6 +29,9 @@ constexpr DWORD MCI_RESUME = 0x0855;
 
 constexpr DWORD MM_MCINOTIFY = 0x03B9;
 
+// The device identifier that addresses every open device (MCI_CLOSE only).
+constexpr MCIDEVICEID MCI_ALL_DEVICE_ID = 0xFFFF;
+
 // Flags common to all commands.
 constexpr DWORD MCI_NOTIFY = 0x1;
 constexpr DWORD MCI_WAIT = 0x2;
@@ -45,9 +48,20 @@ constexpr DWORD MCI_SEEK_TO_START = 0x100;
 constexpr DWORD MCI_SEEK_TO_END = 0x200;
 constexpr DWORD MCI_STATUS_ITEM = 0x100;
 constexpr DWORD MCI_GETDEVCAPS_ITEM = 0x100;
+constexpr DWORD MCI_SET_DOOR_OPEN = 0x100;
+constexpr DWORD MCI_SET_DOOR_CLOSED = 0x200;
 constexpr DWORD MCI_SET_TIME_FORMAT = 0x400;
+constexpr DWORD MCI_SET_AUDIO = 0x800;
+constexpr DWORD MCI_SET_VIDEO = 0x1000;
+constexpr DWORD MCI_SET_ON = 0x2000;
+constexpr DWORD MCI_SET_OFF = 0x4000;
 constexpr DWORD MCI_ANIM_WHERE_SOURCE = 0x20000;
 constexpr DWORD MCI_ANIM_WHERE_DESTINATION = 0x40000;
+
+// Channels for MCI_SET_AUDIO (dwAudio).
+constexpr DWORD MCI_SET_AUDIO_ALL = 0;
+constexpr DWORD MCI_SET_AUDIO_LEFT = 1;
+constexpr DWORD MCI_SET_AUDIO_RIGHT = 2;
 
 // Status items.
 constexpr DWORD MCI_STATUS_LENGTH = 1;

@@ -1,0 +1,372 @@
+// mciSendCommand: device identifiers, the checks every command shares, the choice of a driver at
+// open, and the notification rules, kept here so that every driver behaves alike:
+// - a command sent with MCI_NOTIFY that completes at once (everything but play and resume)
+//   posts MCI_NOTIFY_SUCCESSFUL when it returns; a play's or resume's notification waits for the
+//   end of the media (successful) or a failure of the device (failure);
+// - one notification is pending per device: a later command that stops or moves the playback
+//   (stop, pause, seek, close, a play with MCI_FROM) aborts it; any other later command sent
+//   with MCI_NOTIFY supersedes it;
+// - a command that fails posts nothing and changes nothing.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mci/Core.h"
+#include "mci/DeviceChoice.h"
+#include "mci/Driver.h"
+#include "mci/Element.h"
+#include "mci/Notify.h"
+#include "mci/mci.h"
+
+namespace mci {
+namespace {
+
+struct Slot;
+
+class SlotEvents final : public DeviceEvents {
+public:
+    explicit SlotEvents(Slot& slot) : slot_(slot) {}
+    void playEnded() override;
+    void playFailed() override;
+
+private:
+    Slot& slot_;
+};
+
+struct Slot {
+    MCIDEVICEID id = 0;
+    std::string alias;
+    std::string typeName;
+    std::unique_ptr<Device> device;
+    std::optional<DWORD_PTR> pending;  // the callback of a play waiting for its end
+    SlotEvents events{*this};
+
+    void finishPending(DWORD code) {
+        if (!pending) return;
+        const DWORD_PTR callback = *pending;
+        pending.reset();
+        postNotify(callback, code, id);
+    }
+};
+
+void SlotEvents::playEnded() { slot_.finishPending(MCI_NOTIFY_SUCCESSFUL); }
+void SlotEvents::playFailed() { slot_.finishPending(MCI_NOTIFY_FAILURE); }
+
+std::vector<std::unique_ptr<Slot>> slots;  // oldest first; GUI thread only
+MCIDEVICEID lastId = 0;
+
+// The flags each command accepts besides MCI_NOTIFY and MCI_WAIT.
+struct CommandRule {
+    DWORD message;
+    DWORD flags;
+};
+
+constexpr CommandRule kCommands[] = {
+    {MCI_OPEN, MCI_OPEN_SHAREABLE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS | MCI_OPEN_TYPE},
+    {MCI_CLOSE, 0},
+    {MCI_PLAY, MCI_FROM | MCI_TO},
+    {MCI_SEEK, MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END},
+    {MCI_STOP, 0},
+    {MCI_PAUSE, 0},
+    {MCI_RESUME, 0},
+    {MCI_STATUS, MCI_STATUS_ITEM | MCI_TRACK},
+    {MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM},
+    {MCI_SET, MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED | MCI_SET_TIME_FORMAT | MCI_SET_AUDIO |
+                  MCI_SET_VIDEO | MCI_SET_ON | MCI_SET_OFF},
+    {MCI_WHERE, MCI_ANIM_WHERE_SOURCE | MCI_ANIM_WHERE_DESTINATION},
+};
+
+constexpr auto kForever = std::chrono::hours(24 * 365);
+
+bool sameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+Slot* findSlot(MCIDEVICEID id) {
+    for (auto& slot : slots) {
+        if (slot->id == id) return slot.get();
+    }
+    return nullptr;
+}
+
+MCIDEVICEID allocateId() {
+    do {
+        lastId = static_cast<MCIDEVICEID>(lastId % 0xFFFE + 1);  // 1 .. 0xFFFE
+    } while (findSlot(lastId));
+    return lastId;
+}
+
+template <typename Parms>
+Parms* block(DWORD_PTR params) {
+    return reinterpret_cast<Parms*>(params);
+}
+
+MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    const bool byElement = flags & MCI_OPEN_ELEMENT;
+    const bool byType = flags & MCI_OPEN_TYPE;
+    if (!byElement && !byType) return MCIERR_MISSING_PARAMETER;
+
+    std::string alias;
+    if (flags & MCI_OPEN_ALIAS) {
+        if (!p->lpstrAlias || !*p->lpstrAlias) return MCIERR_MISSING_STRING_ARGUMENT;
+        alias = p->lpstrAlias;
+        for (const auto& slot : slots) {
+            if (sameText(slot->alias, alias)) return MCIERR_DUPLICATE_ALIAS;
+        }
+    }
+
+    OpenRequest request;
+    ElementName element;
+    if (byElement) {
+        request.elementName = p->lpstrElementName ? p->lpstrElementName : "";
+        if (MCIERROR error = resolveElementName(request.elementName, element)) return error;
+        request.fileName = element.fileName;
+        request.extension = element.extension;
+    }
+    if (byType) {
+        if (!p->lpstrDeviceType || !*p->lpstrDeviceType) return MCIERR_DEVICE_TYPE_REQUIRED;
+        request.typeName = p->lpstrDeviceType;
+    } else {
+        std::optional<std::string> type = deviceTypeForExtension(element.extension);
+        if (!type) return MCIERR_EXTENSION_NOT_FOUND;
+        request.typeName = *type;
+    }
+    std::optional<std::string> driverFile = driverFileForType(request.typeName);
+    if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
+    request.driverFile = lower(*driverFile);
+    DeviceFactory make = driverFor(request.driverFile);
+    if (!make) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (byElement) {
+        MCIERROR error = 0;
+        request.reader = openElement(element, error);
+        if (!request.reader) return error;
+    }
+
+    auto slot = std::make_unique<Slot>();
+    slot->device = make();
+    if (!slot->device) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (MCIERROR error = slot->device->open(request, slot->events)) return error;
+    slot->id = allocateId();
+    slot->alias = alias;
+    slot->typeName = request.typeName;
+    p->wDeviceID = slot->id;
+    slots.push_back(std::move(slot));
+    if (flags & MCI_NOTIFY) postNotify(p->dwCallback, MCI_NOTIFY_SUCCESSFUL, p->wDeviceID);
+    return 0;
+}
+
+void closeSlot(Slot* which, bool wait) {
+    auto it = std::find_if(slots.begin(), slots.end(), [&](auto& s) { return s.get() == which; });
+    std::unique_ptr<Slot> slot = std::move(*it);
+    slots.erase(it);
+    slot->finishPending(MCI_NOTIFY_ABORTED);
+    slot->device->close(wait);
+    slot->device.reset();
+}
+
+MCIERROR setDevice(Device& device, DWORD flags, MCI_SET_PARMS* p) {
+    const DWORD items = flags & (MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED | MCI_SET_TIME_FORMAT |
+                                 MCI_SET_AUDIO | MCI_SET_VIDEO);
+    const DWORD onOff = flags & (MCI_SET_ON | MCI_SET_OFF);
+    if (!items) return MCIERR_MISSING_PARAMETER;
+    if ((flags & MCI_SET_DOOR_OPEN) && (flags & MCI_SET_DOOR_CLOSED)) {
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    }
+    if (onOff == (MCI_SET_ON | MCI_SET_OFF)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (bool channel = flags & (MCI_SET_AUDIO | MCI_SET_VIDEO); channel != (onOff != 0)) {
+        return MCIERR_MISSING_PARAMETER;
+    }
+    if ((flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (flags & MCI_SET_VIDEO) return MCIERR_UNSUPPORTED_FUNCTION;
+    if ((flags & MCI_SET_AUDIO) && p->dwAudio > MCI_SET_AUDIO_RIGHT) return MCIERR_BAD_CONSTANT;
+
+    if (flags & MCI_SET_TIME_FORMAT) {
+        if (MCIERROR error = device.setTimeFormat(p->dwTimeFormat)) return error;
+    }
+    if (flags & MCI_SET_AUDIO) {
+        AudioChannels channels = device.audio();
+        const bool on = flags & MCI_SET_ON;
+        if (p->dwAudio != MCI_SET_AUDIO_RIGHT) channels.left = on;
+        if (p->dwAudio != MCI_SET_AUDIO_LEFT) channels.right = on;
+        if (MCIERROR error = device.setAudio(channels)) return error;
+    }
+    if (flags & (MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED)) {
+        return device.setDoor(flags & MCI_SET_DOOR_OPEN);
+    }
+    return 0;
+}
+
+MCIERROR seekTarget(Device& device, DWORD flags, MCI_SEEK_PARMS* p, DWORD& to) {
+    const int given = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) +
+                      !!(flags & MCI_SEEK_TO_END);
+    if (given == 0) return MCIERR_MISSING_PARAMETER;
+    if (given > 1) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (flags & MCI_TO) {
+        if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+        to = p->dwTo;
+    } else if (flags & MCI_SEEK_TO_START) {
+        to = 0;
+    } else {
+        DWORD_PTR length = 0;
+        if (MCIERROR error = device.status(MCI_STATUS_LENGTH, std::nullopt, length)) return error;
+        to = static_cast<DWORD>(length);
+    }
+    return 0;
+}
+
+// One command to an open device (not open, not close).
+MCIERROR runCommand(Slot& slot, DWORD message, DWORD flags, DWORD_PTR params) {
+    Device& device = *slot.device;
+    bool endsPlay = false;       // stops or moves the playback
+    bool completesNow = true;    // false: completes at the end of the media
+    MCIERROR error = 0;
+    switch (message) {
+        case MCI_PLAY: {
+            auto* p = block<MCI_PLAY_PARMS>(params);
+            if ((flags & (MCI_FROM | MCI_TO)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+            std::optional<DWORD> from, to;
+            if (flags & MCI_FROM) from = p->dwFrom;
+            if (flags & MCI_TO) to = p->dwTo;
+            error = device.play(from, to);
+            endsPlay = from.has_value();
+            completesNow = false;
+            break;
+        }
+        case MCI_RESUME:
+            error = device.resume();
+            completesNow = false;
+            break;
+        case MCI_STOP:
+            error = device.stop();
+            endsPlay = true;
+            break;
+        case MCI_PAUSE:
+            error = device.pause();
+            endsPlay = true;
+            break;
+        case MCI_SEEK: {
+            DWORD to = 0;
+            error = seekTarget(device, flags, block<MCI_SEEK_PARMS>(params), to);
+            if (!error) error = device.seek(to, flags & MCI_WAIT);
+            endsPlay = true;
+            break;
+        }
+        case MCI_STATUS: {
+            auto* p = block<MCI_STATUS_PARMS>(params);
+            if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+            if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+            std::optional<DWORD> track;
+            if (flags & MCI_TRACK) track = p->dwTrack;
+            error = device.status(p->dwItem, track, p->dwReturn);
+            break;
+        }
+        case MCI_GETDEVCAPS: {
+            auto* p = block<MCI_GETDEVCAPS_PARMS>(params);
+            if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+            if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
+            error = device.capability(p->dwItem, p->dwReturn);
+            break;
+        }
+        case MCI_WHERE: {
+            auto* p = block<MCI_ANIM_RECT_PARMS>(params);
+            if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+            const DWORD which = flags & (MCI_ANIM_WHERE_SOURCE | MCI_ANIM_WHERE_DESTINATION);
+            if (!which) return MCIERR_MISSING_PARAMETER;
+            if (which != MCI_ANIM_WHERE_SOURCE && which != MCI_ANIM_WHERE_DESTINATION) {
+                return MCIERR_FLAGS_NOT_COMPATIBLE;
+            }
+            error = device.where(which == MCI_ANIM_WHERE_DESTINATION, p->rc);
+            break;
+        }
+        case MCI_SET:
+            error = setDevice(device, flags, block<MCI_SET_PARMS>(params));
+            break;
+        default:
+            return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+    if (error) return error;
+
+    if (endsPlay) slot.finishPending(MCI_NOTIFY_ABORTED);
+    if (flags & MCI_NOTIFY) {
+        slot.finishPending(MCI_NOTIFY_SUPERSEDED);
+        const DWORD_PTR callback = block<MCI_GENERIC_PARMS>(params)->dwCallback;
+        if (completesNow) {
+            postNotify(callback, MCI_NOTIFY_SUCCESSFUL, slot.id);
+        } else {
+            slot.pending = callback;
+        }
+    }
+    if (!completesNow && (flags & MCI_WAIT)) device.waitWhilePlaying(kForever);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<MCIDEVICEID> openDevices() {
+    std::vector<MCIDEVICEID> ids;
+    for (const auto& slot : slots) ids.push_back(slot->id);
+    return ids;
+}
+
+MCIDEVICEID deviceNamed(std::string_view name) {
+    for (const auto& slot : slots) {
+        if (!slot->alias.empty() && sameText(slot->alias, name)) return slot->id;
+    }
+    for (const auto& slot : slots) {
+        if (slot->alias.empty() && sameText(slot->typeName, name)) return slot->id;
+    }
+    return 0;
+}
+
+}  // namespace mci
+
+using namespace mci;
+
+MCIERROR mciSendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flagBits, DWORD_PTR params) {
+    const CommandRule* rule = nullptr;
+    for (const CommandRule& r : kCommands) {
+        if (r.message == message) rule = &r;
+    }
+    if (!rule) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (flagBits & ~static_cast<DWORD_PTR>(rule->flags | MCI_NOTIFY | MCI_WAIT)) {
+        return MCIERR_UNRECOGNIZED_KEYWORD;
+    }
+    const DWORD flags = static_cast<DWORD>(flagBits);
+    if ((flags & MCI_NOTIFY) && !params) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (message == MCI_OPEN) return openDevice(flags, block<MCI_OPEN_PARMS>(params));
+
+    const DWORD_PTR callback = params ? block<MCI_GENERIC_PARMS>(params)->dwCallback : 0;
+    if (device == MCI_ALL_DEVICE_ID) {
+        if (message != MCI_CLOSE) return MCIERR_CANNOT_USE_ALL;
+        while (!slots.empty()) closeSlot(slots.front().get(), flags & MCI_WAIT);
+        if (flags & MCI_NOTIFY) postNotify(callback, MCI_NOTIFY_SUCCESSFUL, device);
+        return 0;
+    }
+    Slot* slot = findSlot(device);
+    if (!slot) return MCIERR_INVALID_DEVICE_ID;
+    slot->device->update();
+    if (message == MCI_CLOSE) {
+        closeSlot(slot, flags & MCI_WAIT);
+        if (flags & MCI_NOTIFY) postNotify(callback, MCI_NOTIFY_SUCCESSFUL, device);
+        return 0;
+    }
+    return runCommand(*slot, message, flags, params);
+}
+
+void mciCloseAll() {
+    while (!slots.empty()) closeSlot(slots.front().get(), true);
+    settleDrivers(std::chrono::seconds(3));
+}

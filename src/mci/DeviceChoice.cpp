@@ -1,0 +1,92 @@
+#include "mci/DeviceChoice.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "mci/MciProfile.h"
+#include "platform/profile/ProfileFile.h"
+
+namespace mci {
+namespace {
+
+// The registration the player writes, then the formats of a current desktop.
+constexpr ProfileDefault kExtensions[] = {
+    {"mid", "Sequencer"},   {"midi", "Sequencer"},   {"rmi", "Sequencer"},
+    {"wav", "waveaudio"},   {"avi", "AVIVideo"},     {"cda", "CDAudio"},
+    {"aif", "MPEGVideo"},   {"aifc", "MPEGVideo"},   {"aiff", "MPEGVideo"},
+    {"au", "MPEGVideo"},    {"snd", "MPEGVideo"},    {"m3u", "MPEGVideo"},
+    {"mp3", "MPEGVideo"},   {"mp2", "MPEGVideo"},    {"mpa", "MPEGVideo"},
+    {"mpe", "MPEGVideo"},   {"mpeg", "MPEGVideo"},   {"mpg", "MPEGVideo"},
+    {"mpv2", "MPEGVideo"},  {"mp2v", "MPEGVideo"},   {"m1v", "MPEGVideo"},
+    {"asf", "MPEGVideo2"},  {"asx", "MPEGVideo2"},   {"ivf", "MPEGVideo2"},
+    {"wax", "MPEGVideo2"},  {"wvx", "MPEGVideo2"},   {"wm", "MPEGVideo2"},
+    {"wmx", "MPEGVideo2"},  {"wma", "MPEGVideo2"},   {"wmp", "MPEGVideo2"},
+    {"wmv", "MPEGVideo2"},  {"dat", "MPEGVideo"},    {"cjt", "MPEGVideo"},
+    {"flac", "MPEGVideo"},  {"ogg", "MPEGVideo"},    {"oga", "MPEGVideo"},
+    {"opus", "MPEGVideo"},  {"m4a", "MPEGVideo"},    {"aac", "MPEGVideo"},
+    {"mp4", "MPEGVideo"},   {"m4v", "MPEGVideo"},    {"mkv", "MPEGVideo"},
+    {"webm", "MPEGVideo"},  {"mov", "MPEGVideo"},    {"wv", "MPEGVideo"},
+};
+
+constexpr ProfileDefault kDrivers[] = {
+    {"cdaudio", "mcicda.drv"},      {"sequencer", "mciseq.drv"},
+    {"waveaudio", "mciwave.drv"},   {"avivideo", "mciavi.drv"},
+    {"videodisc", "mcipionr.drv"},  {"vcr", "mcivisca.drv"},
+    {"MPEGVideo", "mciqtz.drv"},    {"MPEGVideo2", "mciqtz.drv"},
+};
+
+bool sameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::optional<std::string> lookUp(const char* file, std::string_view section, std::string_view key,
+                                  std::span<const ProfileDefault> defaults) {
+    if (key.empty()) return std::nullopt;
+    std::optional<std::string> value = profile::readProfileString(mciProfilePath(file), section, key);
+    if (!value) {
+        for (const ProfileDefault& entry : defaults) {
+            if (sameText(entry.key, key)) value = std::string(entry.value);
+        }
+    }
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+}  // namespace
+
+std::span<const ProfileDefault> defaultExtensions() { return kExtensions; }
+std::span<const ProfileDefault> defaultDrivers() { return kDrivers; }
+
+std::optional<std::string> deviceTypeForExtension(std::string_view extension) {
+    return lookUp("win.ini", "mci extensions", extension, kExtensions);
+}
+
+std::optional<std::string> driverFileForType(std::string_view typeName) {
+    return lookUp("system.ini", "mci", typeName, kDrivers);
+}
+
+}  // namespace mci
+
+std::string mciProfileDirectory() {
+    // Relative values of XDG_CONFIG_HOME are ignored, as the base directory rules ask.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = (config && config[0] == '/') ? config : mci::homeDirectory() + "/.config";
+    return base + "/vuro";
+}
+
+std::string mciProfilePath(std::string_view fileName) {
+    return mciProfileDirectory() + "/" + std::string(fileName);
+}

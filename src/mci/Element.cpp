@@ -1,0 +1,120 @@
+#include "mci/Element.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace mci {
+namespace {
+
+// \\HOST\SHARE\path with non-empty host, share and path.
+bool isUncName(const std::string& name) {
+    if (name.size() < 2 || name[0] != '\\' || name[1] != '\\') return false;
+    const size_t hostEnd = name.find('\\', 2);
+    if (hostEnd == std::string::npos || hostEnd == 2) return false;
+    const size_t shareEnd = name.find('\\', hostEnd + 1);
+    return shareEnd != std::string::npos && shareEnd > hostEnd + 1 && shareEnd + 1 < name.size();
+}
+
+// "scheme://..." (http://, av://, memory://, file://, smb://...).
+bool hasScheme(const std::string& name) {
+    const size_t colon = name.find("://");
+    if (colon == std::string::npos || colon == 0) return false;
+    return std::all_of(name.begin(), name.begin() + colon, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+std::string lowerExtension(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= fileName.size()) return {};
+    std::string ext = fileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+class LocalFileReader final : public ElementReader {
+public:
+    explicit LocalFileReader(int fd) : fd_(fd) {}
+    ~LocalFileReader() override { ::close(fd_); }
+
+    int64_t read(char* buffer, uint64_t size) override {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, static_cast<size_t>(size), offset_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            offset_ += n;
+            return n;
+        }
+    }
+    int64_t seek(int64_t offset) override {
+        if (offset < 0) return -1;
+        offset_ = offset;
+        return offset_;
+    }
+    int64_t size() override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    }
+
+private:
+    int fd_;
+    off_t offset_ = 0;
+};
+
+}  // namespace
+
+MCIERROR resolveElementName(const std::string& name, ElementName& out) {
+    out = {};
+    if (name.empty()) return MCIERR_FILENAME_REQUIRED;
+    if (isUncName(name)) {
+        out.unc = true;
+        out.path = name;
+        out.fileName = name.substr(name.rfind('\\') + 1);
+        out.extension = lowerExtension(out.fileName);
+        return 0;
+    }
+    if (name.front() == '-' || hasScheme(name)) return MCIERR_FILE_NOT_FOUND;
+    std::string path = name;
+    if (path.front() != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) return MCIERR_FILE_NOT_FOUND;
+        path = std::string(cwd) + "/" + path;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return MCIERR_FILE_NOT_FOUND;
+    out.path = path;
+    out.fileName = path.substr(path.rfind('/') + 1);
+    out.extension = lowerExtension(out.fileName);
+    return 0;
+}
+
+std::unique_ptr<ElementReader> openElement(const ElementName& name, MCIERROR& error) {
+    error = 0;
+    if (name.unc) {
+        auto reader = openUncElement(name.path, error);
+        if (!reader && error == 0) error = MCIERR_FILE_NOT_FOUND;
+        return reader;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place must not hang the open; checked below.
+    const int fd = ::open(name.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno == EACCES ? MCIERR_FILE_READ : MCIERR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = MCIERR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<LocalFileReader>(fd);
+}
+
+}  // namespace mci

@@ -1,0 +1,30 @@
+// What an element name may be, and the readers behind it. A name from elsewhere (a peer on the
+// network) must only ever reach a local regular file or an SMB share: everything else is refused
+// before any engine sees it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mci/ElementReader.h"
+#include "mci/mci.h"
+
+namespace mci {
+
+struct ElementName {
+    bool unc = false;       // \\HOST\SHARE\path
+    std::string path;       // the absolute local path, or the UNC name as given
+    std::string fileName;   // last component
+    std::string extension;  // lower case, without the dot; empty when none
+};
+
+// Accepts an absolute or relative (to the working folder) path naming an existing regular file,
+// or a UNC name \\HOST\SHARE\path. Refuses with MCIERR_FILENAME_REQUIRED an empty name and with
+// MCIERR_FILE_NOT_FOUND a URL or any "scheme://" name, a name beginning with '-', a folder, a
+// device, a missing file. Looks at the local file system only (stat), never at the network.
+MCIERROR resolveElementName(const std::string& name, ElementName& out);
+
+// Opens the element's bytes: a local regular file, or a UNC name through openUncElement.
+std::unique_ptr<ElementReader> openElement(const ElementName& name, MCIERROR& error);
+
+}  // namespace mci

@@ -1,0 +1,116 @@
+#include "mci/MpvEngine.h"
+
+#include <clocale>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace mci {
+namespace {
+
+// Names from elsewhere must not make libmpv fetch, expand or load anything but the element.
+constexpr std::pair<const char*, const char*> kOptions[] = {
+    {"config", "no"},
+    {"terminal", "no"},
+    {"idle", "yes"},
+    {"pause", "yes"},
+    {"keep-open", "yes"},
+    {"keep-open-pause", "yes"},
+    {"ytdl", "no"},
+    {"load-scripts", "no"},
+    {"osc", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"access-references", "no"},
+    {"ordered-chapters", "no"},
+    {"stream-lavf-o", "protocol_whitelist=file"},
+    {"cover-art-auto", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"autoload-files", "no"},
+    {"resume-playback", "no"},
+    {"save-position-on-quit", "no"},
+    {"audio-display", "no"},
+    {"prefetch-playlist", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"input-cursor", "no"},
+    {"input-terminal", "no"},
+    {"force-window", "no"},
+    {"hr-seek", "yes"},
+    {"gapless-audio", "no"},
+    {"audio-buffer", "0.02"},
+    {"pulse-buffer", "20"},
+    {"title", "${media-title}"},
+};
+
+void setAudioOutput(mpv_handle* ctx) {
+    const char* env = std::getenv("VURO_MCI_AO");
+    const std::string_view ao = env ? env : "";
+    if (ao.starts_with("pcm:")) {
+        mpv_set_option_string(ctx, "ao", "pcm");
+        mpv_set_option_string(ctx, "ao-pcm-file", std::string(ao.substr(4)).c_str());
+        mpv_set_option_string(ctx, "ao-pcm-waveheader", "yes");
+    } else if (!ao.empty()) {
+        mpv_set_option_string(ctx, "ao", env);
+    } else {
+        // The desktop's sound server, a card without one, else silence in real time.
+        mpv_set_option_string(ctx, "ao", "pulse,alsa,null");
+    }
+}
+
+std::mutex retiredLock;
+std::condition_variable retiredChanged;
+int retiredCount = 0;
+
+}  // namespace
+
+mpv_handle* createEngine(const std::string& title) {
+    // libmpv reads and writes numbers with the C locale; Qt may have set another.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* ctx = mpv_create();
+    if (!ctx) return nullptr;
+    for (const auto& [name, value] : kOptions) mpv_set_option_string(ctx, name, value);
+    setAudioOutput(ctx);
+    if (const char* vo = std::getenv("VURO_MCI_VO"); vo && *vo) {
+        mpv_set_option_string(ctx, "vo", vo);
+    }
+    mpv_set_option_string(ctx, "force-media-title", title.c_str());
+    if (mpv_initialize(ctx) < 0) {
+        mpv_terminate_destroy(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+void retireEngine(mpv_handle* ctx, std::shared_ptr<StreamSource> source, bool wait,
+                  std::chrono::milliseconds limit) {
+    if (!ctx) return;
+    mpv_set_wakeup_callback(ctx, nullptr, nullptr);
+    if (source) source->cancel();
+    auto done = std::make_shared<bool>(false);
+    {
+        std::lock_guard guard(retiredLock);
+        ++retiredCount;
+    }
+    std::thread([ctx, source, done] {
+        mpv_terminate_destroy(ctx);
+        std::lock_guard guard(retiredLock);
+        *done = true;
+        --retiredCount;
+        retiredChanged.notify_all();
+    }).detach();
+    if (!wait) return;
+    std::unique_lock guard(retiredLock);
+    retiredChanged.wait_for(guard, limit, [&] { return *done; });
+}
+
+void waitForRetiredEngines(std::chrono::milliseconds limit) {
+    std::unique_lock guard(retiredLock);
+    retiredChanged.wait_for(guard, limit, [] { return retiredCount == 0; });
+}
+
+}  // namespace mci

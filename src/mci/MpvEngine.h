@@ -1,0 +1,29 @@
+// Making and retiring libmpv handles for the libmpv driver.
+#pragma once
+
+#include <mpv/client.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "mci/MpvStream.h"
+
+namespace mci {
+
+// A handle set up for one element: no configuration files, scripts or hooks, no automatic
+// loading of other files, no reference following, paused, kept open at the end, the audio and
+// video outputs of VURO_MCI_AO / VURO_MCI_VO, `title` for its video window. Initialized; null
+// when libmpv refuses.
+mpv_handle* createEngine(const std::string& title);
+
+// Destroys the handle on a thread of its own (libmpv may take a while to close its outputs),
+// keeping `source` alive until it is gone. With `wait`, returns when it is gone or after
+// `limit`. Call on the GUI thread after the last use of the handle.
+void retireEngine(mpv_handle* ctx, std::shared_ptr<StreamSource> source, bool wait,
+                  std::chrono::milliseconds limit = std::chrono::seconds(3));
+
+// Waits, at most `limit`, until every retired handle is gone.
+void waitForRetiredEngines(std::chrono::milliseconds limit);
+
+}  // namespace mci

@@ -1,0 +1,46 @@
+// The element's bytes served to libmpv through a stream callback protocol of our own, so that
+// libmpv never opens a path or URL by itself.
+#pragma once
+
+#include <mpv/client.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "mci/ElementReader.h"
+
+namespace mci {
+
+// One element, shared by the device and every stream libmpv opens on it.
+class StreamSource {
+public:
+    StreamSource(std::unique_ptr<ElementReader> reader, std::string uri);
+    const std::string& uri() const { return uri_; }
+    // Makes every later read fail at once (close, open timeout). Thread-safe.
+    void cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
+
+    // Reads at `offset` on behalf of one stream; thread-safe.
+    int64_t readAt(int64_t offset, char* buffer, uint64_t size);
+    int64_t size();
+
+private:
+    std::mutex lock_;
+    std::unique_ptr<ElementReader> reader_;
+    int64_t readerOffset_ = 0;
+    std::string uri_;
+    std::atomic<bool> cancelled_{false};
+};
+
+// Registers the "vuro" protocol on `ctx`, serving `source->uri()` only; any other URI (a
+// reference inside the media, a playlist entry) fails to open. `source` must stay alive until
+// the handle is destroyed. Returns an mpv error code (0 on success).
+int addElementStream(mpv_handle* ctx, StreamSource* source);
+
+// A URI for an element whose extension is `extension` ("vuro://element.mp3"); the extension
+// helps the demuxers probe, and is reduced to letters and digits.
+std::string elementUri(const std::string& extension);
+
+}  // namespace mci
