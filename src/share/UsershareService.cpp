@@ -23,10 +23,11 @@ bool hasControl(std::string_view text) {
     return false;
 }
 
-// The characters net refuses in a usershare name, and the level-50 length limit.
+// The characters net refuses in a usershare name, the brackets that its look-up would read as a
+// wildcard (Windows refuses them in share names too), and the level-50 length limit.
 bool validShareName(std::string_view name) {
     return !name.empty() && name.size() <= kMaxShareNameLength && !hasControl(name) &&
-           name.find_first_of("%<>*?|/\\+=;:\",") == std::string_view::npos;
+           name.find_first_of("%<>*?|/\\+=;:\",[]") == std::string_view::npos;
 }
 
 bool isDirectory(const char* path) {

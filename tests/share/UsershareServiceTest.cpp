@@ -136,6 +136,7 @@ TEST_F(UsershareServiceTest, RequestsAUsershareCannotHonourAreRefused) {
         {"no folder", nullptr, nullptr, kName, "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
         {"name too long", nullptr, folder.c_str(), "MYMPGFILES12$", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
         {"name with colon", nullptr, folder.c_str(), "MY:MPG", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
+        {"name with a wildcard", nullptr, folder.c_str(), "MY[MPG]", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
         {"no name", nullptr, folder.c_str(), "", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
         {"remark with a line break", nullptr, folder.c_str(), kName, "a\npath=/", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
         {"another computer", "\\\\ELSEWHERE", folder.c_str(), kName, "", 0, 0x0201, "", "", ERROR_BAD_NETPATH},
