@@ -267,8 +267,10 @@ void MpvDevice::handle(const mpv_event& event) {
 }
 
 void MpvDevice::checkEnd() {
-    // With keep-open, libmpv pauses itself when the sound has really ended.
-    if (state_ != State::Playing || !flag("pause") || !flag("eof-reached")) return;
+    // With keep-open, libmpv pauses itself when the sound has really ended; a play started at
+    // the end ends at once.
+    if (state_ != State::Playing) return;
+    if (!atEnd_ && !(flag("pause") && flag("eof-reached"))) return;
     state_ = State::Stopped;
     atEnd_ = true;
     heldMs_ = lengthMs();
@@ -445,9 +447,13 @@ MCIERROR MpvDevice::where(bool destination, MCI_RECT& rect) {
     if (!hasVideo_ || !ctx_) return 0;  // no picture: an empty rectangle
     int64_t width = integer("width"), height = integer("height");
     if (destination) {
-        const bool shown = flag("vo-configured");
-        width = integer(shown ? "osd-width" : "dwidth");
-        height = integer(shown ? "osd-height" : "dheight");
+        // The window's size once it is shown, else the size it will be shown at.
+        width = integer("osd-width");
+        height = integer("osd-height");
+        if (width <= 0 || height <= 0) {
+            width = integer("dwidth");
+            height = integer("dheight");
+        }
     }
     rect.right = static_cast<int32_t>(width);
     rect.bottom = static_cast<int32_t>(height);
