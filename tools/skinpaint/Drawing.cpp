@@ -11,8 +11,8 @@
 QRectF area(const PixelRect& r) { return QRectF(r.left, r.top, r.width(), r.height()); }
 
 QFont skinFont(int pixelSize, bool serif, QFont::Weight weight) {
-    const QString family = serif ? QStringLiteral("Noto Serif CJK SC")
-                                 : QStringLiteral("Noto Sans CJK SC");
+    const QString family =
+        serif ? QStringLiteral("Noto Serif CJK SC") : QStringLiteral("Noto Sans CJK SC");
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -103,7 +103,7 @@ constexpr std::string_view kPause[] = {"##.##", "##.##", "##.##", "##.##", "##.#
 constexpr std::string_view kNext[] = {"#...#", "##..#", "###.#", "##..#", "#...#"};
 constexpr std::string_view kOpen[] = {"..#..", ".###.", "#####", ".....", "#####"};
 constexpr std::string_view kMinimise[] = {"####"};
-constexpr std::string_view kClose[] = {"#..#", ".##.", ".##.", "#..#"};
+constexpr std::string_view kClose[] = {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"};
 
 template <size_t N>
 constexpr Glyph glyph(const std::string_view (&rows)[N]) {
@@ -112,15 +112,24 @@ constexpr Glyph glyph(const std::string_view (&rows)[N]) {
 
 Glyph glyphOf(Mark mark) {
     switch (mark) {
-        case Mark::Previous: return glyph(kPrevious);
-        case Mark::Stop: return glyph(kStop);
-        case Mark::Play: return glyph(kPlay);
-        case Mark::Pause: return glyph(kPause);
-        case Mark::Next: return glyph(kNext);
-        case Mark::Open: return glyph(kOpen);
-        case Mark::Minimise: return glyph(kMinimise);
-        case Mark::Close: return glyph(kClose);
-        case Mark::None: break;
+        case Mark::Previous:
+            return glyph(kPrevious);
+        case Mark::Stop:
+            return glyph(kStop);
+        case Mark::Play:
+            return glyph(kPlay);
+        case Mark::Pause:
+            return glyph(kPause);
+        case Mark::Next:
+            return glyph(kNext);
+        case Mark::Open:
+            return glyph(kOpen);
+        case Mark::Minimise:
+            return glyph(kMinimise);
+        case Mark::Close:
+            return glyph(kClose);
+        case Mark::None:
+            break;
     }
     return {0, nullptr};
 }
@@ -132,7 +141,9 @@ void plotGlyph(QPainter& p, const Glyph& g, int left, int top, const QColor& col
 }
 
 // Top-left pixel that centres a glyph of the given size on a continuous centre.
-int snap(double centre, int size) { return static_cast<int>(std::floor(centre - size / 2.0 + 0.5)); }
+int snap(double centre, int size) {
+    return static_cast<int>(std::floor(centre - size / 2.0 + 0.5));
+}
 
 }  // namespace
 
@@ -168,7 +179,8 @@ void drawPill(QPainter& p, const PixelRect& body, const QColor& light, const QCo
     p.drawRoundedRect(box, radius, radius);
     // A short gleam along the upper rim sells the curvature at this size.
     p.setPen(QPen(gleam, 1));
-    p.drawLine(QPointF(box.left() + radius, box.top() + 1), QPointF(box.right() - radius, box.top() + 1));
+    p.drawLine(QPointF(box.left() + radius, box.top() + 1),
+               QPointF(box.right() - radius, box.top() + 1));
 }
 
 }  // namespace
@@ -215,11 +227,21 @@ void drawControl(QPainter& p, const Control& control, const PixelRect& markRows)
     p.save();
     p.setClipRect(area(control.body));
     switch (control.shape) {
-        case Shape::SeekDots: drawSeekDots(p, control.body); break;
-        case Shape::Knob: drawKnob(p, control.body); break;
-        case Shape::RoundButton: drawRoundButton(p, control.body, control.mark); break;
-        case Shape::Pill: drawLightPill(p, control.body); break;
-        case Shape::BluePill: drawBluePill(p, control.body); break;
+        case Shape::SeekDots:
+            drawSeekDots(p, control.body);
+            break;
+        case Shape::Knob:
+            drawKnob(p, control.body);
+            break;
+        case Shape::RoundButton:
+            drawRoundButton(p, control.body, control.mark);
+            break;
+        case Shape::Pill:
+            drawLightPill(p, control.body);
+            break;
+        case Shape::BluePill:
+            drawBluePill(p, control.body);
+            break;
     }
     p.restore();
     if (control.shape == Shape::Pill && control.mark != Mark::None)

@@ -80,7 +80,8 @@ QImage paintIcon(int size) {
     // Transport pills below the screen: the blue of the playlist's buttons, the play one wider.
     const double pillY = small ? 180 : 182;
     const double pillH = small ? 24 : 20;
-    const QRectF pills[] = {{52, pillY, 40, pillH}, {102, pillY, 52, pillH}, {164, pillY, 40, pillH}};
+    const QRectF pills[] = {
+        {52, pillY, 40, pillH}, {102, pillY, 52, pillH}, {164, pillY, 40, pillH}};
     for (const QRectF& r : pills) {
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
         fill.setColorAt(0, ink::blueLight);

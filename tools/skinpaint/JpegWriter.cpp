@@ -1,9 +1,11 @@
 #include "JpegWriter.h"
 
-#include <cstdio>  // jpeglib.h uses FILE without including it
 #include <memory>
 
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which uses FILE without including it
 #include <jpeglib.h>
+// clang-format on
 
 bool writeBaselineJpeg(const QImage& image, const QString& path, int quality) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);

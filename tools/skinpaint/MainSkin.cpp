@@ -46,9 +46,9 @@ void paintFrame(QPainter& p) {
 void paintTitleStrip(QPainter& p) {
     QFont brand = skinFont(12, false, QFont::Bold);
     brand.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    drawEngravedText(p, QStringLiteral("VURO"), QRectF(27, 2, 36, 11), brand,
+    drawEngravedText(p, QStringLiteral("VURO"), QRectF(27, 3, 36, 11), brand,
                      Qt::AlignLeft | Qt::AlignVCenter);
-    drawEngravedText(p, QStringLiteral("媒体播放器"), QRectF(65, 2, 60, 11), skinFont(11),
+    drawEngravedText(p, QStringLiteral("媒体播放器"), QRectF(65, 3, 60, 11), skinFont(11),
                      Qt::AlignLeft | Qt::AlignVCenter);
     const PixelRect& tab = panelRect(kMainPanels, "hintTab");
     drawGroove(p, 124, tab.left - 4, 8);

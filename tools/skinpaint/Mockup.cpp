@@ -33,7 +33,8 @@ QImage paintMockup() {
     const PixelRect& bar = overlayRect("ProgressBar1");
     p.fillRect(area(bar), QColor(0x20, 0x20, 0x20));
     const int level = bar.height() * 50 / 255;
-    p.fillRect(QRectF(bar.left, bar.bottom + 1 - level, bar.width(), level), QColor(0x30, 0x8c, 0xe8));
+    p.fillRect(QRectF(bar.left, bar.bottom + 1 - level, bar.width(), level),
+               QColor(0x30, 0x8c, 0xe8));
 
     const PixelRect& hint = overlayRect("showhint");
     p.fillRect(area(hint), QColor(64, 0, 64));
@@ -43,8 +44,8 @@ QImage paintMockup() {
 
     text(p, overlayRect("Label3"), QStringLiteral("当前 0:1:23"), hei, Qt::white, Qt::AlignLeft);
     text(p, overlayRect("Label4"), QStringLiteral("总时 0:3:45"), hei, Qt::white, Qt::AlignLeft);
-    text(p, overlayRect("showname"), QStringLiteral("春江花月夜.mp3"), skinFont(12, true), Qt::white,
-         Qt::AlignRight);
+    text(p, overlayRect("showname"), QStringLiteral("春江花月夜.mp3"), skinFont(12, true),
+         Qt::white, Qt::AlignRight);
     const PixelRect& abar = overlayRect("Abar");
     text(p, {140 + 135 * 37 / 100, abar.top, abar.right + 20, abar.bottom}, QStringLiteral("37%"),
          skinFont(11), Qt::white, Qt::AlignLeft);

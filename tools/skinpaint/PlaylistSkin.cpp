@@ -1,8 +1,8 @@
 #include <QFontMetrics>
-#include <iterator>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <iterator>
 
 #include "Drawing.h"
 #include "Skins.h"
@@ -81,7 +81,8 @@ QImage paintPlaylistSkin(bool withControls) {
         if (c.caption == nullptr) continue;
         const double centre = area(c.body).center().x();
         // One row short of the band: the engraved highlight takes the last row.
-        const QRectF box(centre - 20, kPlaylistCaptionRow.top, 40, kPlaylistCaptionRow.height() - 1);
+        const QRectF box(centre - 20, kPlaylistCaptionRow.top, 40,
+                         kPlaylistCaptionRow.height() - 1);
         drawEngravedText(p, QString::fromUtf8(c.caption), box, captionFont);
     }
     // The maker's plate at the right balances the button row.

@@ -33,7 +33,9 @@ struct HotRegion {
         return x.contains(r.left) && x.contains(r.right) && y.contains(r.top) &&
                y.contains(r.bottom);
     }
-    constexpr PixelRect pixels() const { return {x.after + 1, y.after + 1, x.before - 1, y.before - 1}; }
+    constexpr PixelRect pixels() const {
+        return {x.after + 1, y.after + 1, x.before - 1, y.before - 1};
+    }
 };
 
 enum class Shape { SeekDots, Knob, RoundButton, Pill, BluePill };
@@ -84,7 +86,11 @@ inline constexpr int kMainHeight = 93;
 inline constexpr Control kMainControls[] = {
     {"seek", {{140, 275}, {38, 47}}, {141, 42, 274, 46}, Shape::SeekDots, Mark::None, nullptr},
     {"playlist", {{131, 141}, {52, 62}}, {132, 53, 140, 61}, Shape::Knob, Mark::None, nullptr},
-    {"minimise", {{270, 280}, {5, 14}}, {271, 6, 278, 13}, Shape::RoundButton, Mark::Minimise,
+    {"minimise",
+     {{270, 280}, {5, 14}},
+     {271, 6, 278, 13},
+     Shape::RoundButton,
+     Mark::Minimise,
      nullptr},
     {"close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr},
     {"loop", {{31, 42}, {74, 82}}, {33, 75, 39, 81}, Shape::Knob, Mark::None, nullptr},

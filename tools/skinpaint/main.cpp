@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
                      root.path().toLocal8Bit().constData());
         return 1;
     }
-    const bool ok = writeBaselineJpeg(paintMainSkin(), root.filePath("skins/main.jpg"), kJpegQuality) &&
-                    writeBaselineJpeg(paintPlaylistSkin(), root.filePath("skins/playlist.jpg"),
-                                      kJpegQuality) &&
-                    savePng(paintIcon(256), root.filePath("icons/vuro.png")) &&
-                    savePng(paintIcon(48), root.filePath("icons/vuro-48.png"));
+    const bool ok =
+        writeBaselineJpeg(paintMainSkin(), root.filePath("skins/main.jpg"), kJpegQuality) &&
+        writeBaselineJpeg(paintPlaylistSkin(), root.filePath("skins/playlist.jpg"), kJpegQuality) &&
+        savePng(paintIcon(256), root.filePath("icons/vuro.png")) &&
+        savePng(paintIcon(48), root.filePath("icons/vuro-48.png"));
     return ok ? 0 : 1;
 }

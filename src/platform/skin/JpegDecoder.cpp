@@ -1,10 +1,12 @@
 #include "platform/skin/JpegDecoder.h"
 
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h uses FILE without including it
 #include <new>
 
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which uses FILE without including it
 #include <jpeglib.h>
+// clang-format on
 
 namespace {
 

@@ -24,8 +24,8 @@ int frameMarker(const std::vector<uint8_t>& jpeg) {
     while (at + 4 <= jpeg.size()) {
         if (jpeg[at] != 0xFF) return -1;
         const int marker = jpeg[at + 1];
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                             marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame) return marker;
         at += 2 + size_t{jpeg[at + 2]} * 256 + jpeg[at + 3];
     }
@@ -66,7 +66,7 @@ TEST(SkinDecoder, MainPictureIsBaselineWithDarkDisplaysOnALightFace) {
 
     const Rgb timeDisplay = around(*image, 72, 45);
     const Rgb titleDisplay = around(*image, 208, 32);
-    const Rgb face = around(*image, 124, 40);  // between the two displays
+    const Rgb face = around(*image, 124, 40);   // between the two displays
     const Rgb frame = around(*image, 150, 91);  // the bottom of the frame
     EXPECT_LT(timeDisplay.luma(), 40);
     EXPECT_LT(titleDisplay.luma(), 40);
