@@ -57,8 +57,8 @@ class UsershareService : public ShareService {
 public:
     explicit UsershareService(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-    uint32_t AddShare(const char* server, const char* path, const char* netName,
-                      const char* remark, uint8_t type, uint16_t flags, const char* rwPassword,
+    uint32_t AddShare(const char* server, const char* path, const char* netName, const char* remark,
+                      uint8_t type, uint16_t flags, const char* rwPassword,
                       const char* roPassword) override;
     uint32_t DelShare(const char* server, const char* netName) override;
 

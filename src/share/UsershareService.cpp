@@ -99,9 +99,14 @@ uint32_t UsershareService::AddShare(const char* server, const char* path, const 
 
     const char* access = nullptr;
     switch (flags & SHI50F_ACCESSMASK) {
-        case SHI50F_RDONLY: access = ":R"; break;
-        case SHI50F_FULL: access = ":F"; break;
-        default: return ERROR_INVALID_PARAMETER;  // no access, or access chosen by password
+        case SHI50F_RDONLY:
+            access = ":R";
+            break;
+        case SHI50F_FULL:
+            access = ":F";
+            break;
+        default:
+            return ERROR_INVALID_PARAMETER;  // no access, or access chosen by password
     }
     if (!isDirectory(path)) return NERR_UnknownDevDir;
 
@@ -110,8 +115,8 @@ uint32_t UsershareService::AddShare(const char* server, const char* path, const 
     if (uint32_t status = exists(netName, present); status != NERR_Success) return status;
     if (present) return NERR_DuplicateShare;
 
-    return usershare({"add", "--", netName, path, comment, std::string(kEveryone) + access,
-                      "guest_ok=y"});
+    return usershare(
+        {"add", "--", netName, path, comment, std::string(kEveryone) + access, "guest_ok=y"});
 }
 
 uint32_t UsershareService::DelShare(const char* server, const char* netName) {

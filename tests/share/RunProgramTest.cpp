@@ -18,7 +18,7 @@ TEST(RunProgram, CapturesBothOutputsAndTheExitStatus) {
 
 TEST(RunProgram, ArgumentsReachTheProgramVerbatim) {
     std::vector<std::string> args{"printf", "%s|", "$(id) ; rm -rf x", "'quoted' \"twice\"",
-                                  "新 歌", "-n"};
+                                  "新 歌",  "-n"};
     auto r = runProgram(args, 10s);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.out, "$(id) ; rm -rf x|'quoted' \"twice\"|新 歌|-n|");

@@ -65,7 +65,8 @@ inline ProgramResult smbclient(const std::vector<std::string>& args) {
 // Fetches `file` from //127.0.0.1/<share> into `to`; true when smbclient succeeded.
 inline bool fetch(const std::string& share, const std::string& file, const fs::path& to) {
     fs::remove(to);
-    auto r = smbclient({"//127.0.0.1/" + share, "-c", "get \"" + file + "\" \"" + to.string() + "\""});
+    auto r =
+        smbclient({"//127.0.0.1/" + share, "-c", "get \"" + file + "\" \"" + to.string() + "\""});
     return r.ok() && fs::exists(to);
 }
 

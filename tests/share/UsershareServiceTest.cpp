@@ -40,8 +40,8 @@ TEST_F(UsershareServiceTest, ServesTheFolderToGuestsReadOnlyUntilDeleted) {
     EXPECT_NE(shareList().find("Disk|MYMPGFILE$|MyShareInfo"), std::string::npos) << shareList();
 
     writeFile(scratch / "new.mp3", "x");
-    auto put = smbclient({"//127.0.0.1/MYMPGFILE$", "-c",
-                          "put \"" + (scratch / "new.mp3").string() + "\" new.mp3"});
+    auto put = smbclient(
+        {"//127.0.0.1/MYMPGFILE$", "-c", "put \"" + (scratch / "new.mp3").string() + "\" new.mp3"});
     EXPECT_FALSE(put.ok());
     EXPECT_FALSE(fs::exists(folder / "new.mp3"));
 
@@ -125,21 +125,33 @@ TEST_F(UsershareServiceTest, RequestsAUsershareCannotHonourAreRefused) {
         const char* ro;
         uint32_t status;
     } cases[] = {
-        {"read-write password", nullptr, folder.c_str(), kName, "", 0, 0x0201, "pw", "", ERROR_NOT_SUPPORTED},
-        {"read-only password", nullptr, folder.c_str(), kName, "", 0, 0x0201, "", "pw", ERROR_NOT_SUPPORTED},
-        {"printer share", nullptr, folder.c_str(), kName, "", 1, 0x0201, "", "", ERROR_NOT_SUPPORTED},
-        {"no access", nullptr, folder.c_str(), kName, "", 0, 0x0200, "", "", ERROR_INVALID_PARAMETER},
-        {"access by password", nullptr, folder.c_str(), kName, "", 0, 0x0203, "", "", ERROR_INVALID_PARAMETER},
-        {"missing folder", nullptr, missing.c_str(), kName, "", 0, 0x0201, "", "", NERR_UnknownDevDir},
+        {"read-write password", nullptr, folder.c_str(), kName, "", 0, 0x0201, "pw", "",
+         ERROR_NOT_SUPPORTED},
+        {"read-only password", nullptr, folder.c_str(), kName, "", 0, 0x0201, "", "pw",
+         ERROR_NOT_SUPPORTED},
+        {"printer share", nullptr, folder.c_str(), kName, "", 1, 0x0201, "", "",
+         ERROR_NOT_SUPPORTED},
+        {"no access", nullptr, folder.c_str(), kName, "", 0, 0x0200, "", "",
+         ERROR_INVALID_PARAMETER},
+        {"access by password", nullptr, folder.c_str(), kName, "", 0, 0x0203, "", "",
+         ERROR_INVALID_PARAMETER},
+        {"missing folder", nullptr, missing.c_str(), kName, "", 0, 0x0201, "", "",
+         NERR_UnknownDevDir},
         {"a file", nullptr, file.c_str(), kName, "", 0, 0x0201, "", "", NERR_UnknownDevDir},
-        {"relative folder", nullptr, "music", kName, "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
+        {"relative folder", nullptr, "music", kName, "", 0, 0x0201, "", "",
+         ERROR_INVALID_PARAMETER},
         {"no folder", nullptr, nullptr, kName, "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
-        {"name too long", nullptr, folder.c_str(), "MYMPGFILES12$", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
-        {"name with colon", nullptr, folder.c_str(), "MY:MPG", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
-        {"name with a wildcard", nullptr, folder.c_str(), "MY[MPG]", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
+        {"name too long", nullptr, folder.c_str(), "MYMPGFILES12$", "", 0, 0x0201, "", "",
+         ERROR_INVALID_PARAMETER},
+        {"name with colon", nullptr, folder.c_str(), "MY:MPG", "", 0, 0x0201, "", "",
+         ERROR_INVALID_PARAMETER},
+        {"name with a wildcard", nullptr, folder.c_str(), "MY[MPG]", "", 0, 0x0201, "", "",
+         ERROR_INVALID_PARAMETER},
         {"no name", nullptr, folder.c_str(), "", "", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
-        {"remark with a line break", nullptr, folder.c_str(), kName, "a\npath=/", 0, 0x0201, "", "", ERROR_INVALID_PARAMETER},
-        {"another computer", "\\\\ELSEWHERE", folder.c_str(), kName, "", 0, 0x0201, "", "", ERROR_BAD_NETPATH},
+        {"remark with a line break", nullptr, folder.c_str(), kName, "a\npath=/", 0, 0x0201, "", "",
+         ERROR_INVALID_PARAMETER},
+        {"another computer", "\\\\ELSEWHERE", folder.c_str(), kName, "", 0, 0x0201, "", "",
+         ERROR_BAD_NETPATH},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(share.AddShare(c.server, c.path, c.name, c.remark, c.type, c.flags, c.rw, c.ro),

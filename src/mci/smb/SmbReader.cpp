@@ -132,8 +132,8 @@ std::unique_ptr<ElementReader> openSmbElement(const std::string& unc, MCIERROR& 
     std::string url = smbUrl(*path, host);
     SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), O_RDONLY, 0);
     struct stat st {};
-    bool regular = file && smbc_getFunctionFstat(context)(context, file, &st) == 0 &&
-                   S_ISREG(st.st_mode);
+    bool regular =
+        file && smbc_getFunctionFstat(context)(context, file, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular) {
         if (file) smbc_getFunctionClose(context)(context, file);
         smbc_free_context(context, 1);

@@ -56,5 +56,7 @@ std::string smbConnectHost(const std::string& host, const SmbOpenOptions& option
 // about connectTimeout + a few responseTimeouts when the host is known by address. On failure
 // returns null and sets error: MCIERR_FILE_NOT_FOUND (refused name, unreachable host, missing
 // share or file, access denied, not a regular file) or MCIERR_OUT_OF_MEMORY.
+// Threads: any; libsmbclient is not thread-safe here, so the libsmbclient calls of all readers
+// (open, read, seek, close) take turns on one process-wide lock, each bounded by responseTimeout.
 std::unique_ptr<ElementReader> openSmbElement(const std::string& unc, MCIERROR& error,
                                               const SmbOpenOptions& options = {});

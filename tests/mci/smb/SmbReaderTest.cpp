@@ -35,8 +35,9 @@ protected:
         writeFile(folder / "子 目录" / "block.bin", pattern(300000, 7));
         UsershareService share;
         share.DelShare(nullptr, kShare);
-        ASSERT_EQ(share.AddShare(nullptr, folder.c_str(), kShare, "reader tests", 0, 0x0201, "", ""),
-                  NERR_Success)
+        ASSERT_EQ(
+            share.AddShare(nullptr, folder.c_str(), kShare, "reader tests", 0, 0x0201, "", ""),
+            NERR_Success)
             << share.lastMessage();
     }
     static void TearDownTestSuite() { UsershareService().DelShare(nullptr, kShare); }
@@ -189,7 +190,7 @@ TEST_F(SmbReaderTest, FailuresAreQuickAndReported) {
         kUnc + "missing.mp3",
         "\\\\127.0.0.1\\NOSHARE$\\tone2s.mp3",
         "\\\\127.0.0.9\\" + std::string(kShare) + "\\tone2s.mp3",  // nothing listens there
-        kUnc + "子 目录",                                           // a folder
+        kUnc + "子 目录",                                          // a folder
         "smb://127.0.0.1/VUROREAD$/tone2s.mp3",
         folder.string() + "/tone2s.mp3",
     };
@@ -218,9 +219,8 @@ TEST_F(SmbReaderTest, AServerThatNeverAnswersTimesOut) {
     options.responseTimeout = 1000ms;
     MCIERROR error = 0;
     std::unique_ptr<ElementReader> reader;
-    auto took = timed([&] {
-        reader = openSmbElement("\\\\127.0.0.10\\SHARE\\a.mp3", error, options);
-    });
+    auto took =
+        timed([&] { reader = openSmbElement("\\\\127.0.0.10\\SHARE\\a.mp3", error, options); });
     close(fd);
     EXPECT_FALSE(reader);
     EXPECT_EQ(error, MCIERR_FILE_NOT_FOUND);
@@ -254,9 +254,8 @@ TEST_F(SmbReaderTest, AHostThatDropsConnectionsIsGivenUpOnInTime) {
         options.connectTimeout = 500ms;
         MCIERROR error = 0;
         std::unique_ptr<ElementReader> reader;
-        auto took = timed([&] {
-            reader = openSmbElement("\\\\127.0.0.11\\SHARE\\a.mp3", error, options);
-        });
+        auto took =
+            timed([&] { reader = openSmbElement("\\\\127.0.0.11\\SHARE\\a.mp3", error, options); });
         EXPECT_FALSE(reader);
         EXPECT_EQ(error, MCIERR_FILE_NOT_FOUND);
         EXPECT_GE(took, options.connectTimeout);
