@@ -33,6 +33,6 @@ awk '
         printf "%-10s %10s %12s %10s\n", "player", "cpu_s", "peak_rss_kb", "wall_s"
         printf "%-10s %10.2f %12d %10.2f\n", "vuro_mci", cpu[1], rss[1], wall[1]
         printf "%-10s %10.2f %12d %10.2f\n", "mpv", cpu[2], rss[2], wall[2]
-        printf "ratio cpu vuro/mpv %.2f\n", cpu[2] > 0 ? cpu[1] / cpu[2] : 0
+        if (cpu[2] > 0) printf "ratio cpu vuro/mpv %.2f\n", cpu[1] / cpu[2]; else print "ratio cpu vuro/mpv n/a"
         printf "ratio rss vuro/mpv %.2f\n", rss[1] / rss[2]
     }' "$work/ours.time" "$work/mpv.time"
