@@ -56,7 +56,7 @@ std::string setDefaultApplications(std::string_view text, const std::vector<Mime
     std::vector<bool> placed(defaults.size(), false);
     size_t lastEntry = header;
     for (size_t i = header + 1; i < end; ++i) {
-        const std::string_view key = keyOf(lines[i]);
+        const std::string key(keyOf(lines[i]));  // a copy: the line may be replaced below
         if (key.empty()) continue;
         lastEntry = i;
         for (size_t d = 0; d < defaults.size(); ++d) {

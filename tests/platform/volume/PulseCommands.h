@@ -3,7 +3,7 @@
 
 #include <cstdio>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -21,13 +21,16 @@ inline std::string runCommand(const std::string& command) {
     return out;
 }
 
-// Channel name -> raw volume of a sink, as `pactl get-sink-volume` prints them.
+// Channel name -> raw volume of a sink, as `pactl get-sink-volume` prints them:
+// "Volume: front-left: 65536 / 100% / 0.00 dB,   front-right: ...".
 inline std::map<std::string, uint32_t> sinkVolume(const std::string& sink) {
     const std::string out = runCommand("pactl get-sink-volume '" + sink + "'");
-    static const std::regex channel(R"(([a-z-]+): (\d+) /)");
+    std::istringstream words(out);
     std::map<std::string, uint32_t> volume;
-    for (std::sregex_iterator it(out.begin(), out.end(), channel), end; it != end; ++it)
-        volume[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2]));
+    for (std::string word, value; words >> word;) {
+        if (word.size() < 2 || word.back() != ':' || word == "Volume:" || !(words >> value)) continue;
+        volume[word.substr(0, word.size() - 1)] = static_cast<uint32_t>(std::stoul(value));
+    }
     if (volume.empty()) throw std::runtime_error("no volume in: " + out);
     return volume;
 }
