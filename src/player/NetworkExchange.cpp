@@ -18,6 +18,7 @@
 #include "platform/system/ComputerName.h"
 #include "player/PlayerState.h"
 #include "player/TVP2.h"
+#include "player/VuroApplication.h"
 #include "share/ShareService.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "net/Sockets.h"
-#include "platform/skin/SkinImage.h"
+#include "platform/skin/JpegDecoder.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/PlayerState.h"
 #include "player/Texts.h"

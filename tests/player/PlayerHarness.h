@@ -33,8 +33,9 @@ protected:
     }
     // Delivers the notifications the device has posted.
     void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    // One tick of Tm1, as the timer gives it: none while it is disabled.
     void tick() {
-        window->Tm1Timer();
+        if (window->Tm1Enabled()) window->Tm1Timer();
         settle();
     }
     std::string label(QLabel* l) const { return l->text().toStdString(); }

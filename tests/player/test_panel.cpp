@@ -103,7 +103,7 @@ TEST_F(PanelTest, PreviousOnTheFirstTrackReplaysIt) {
 
 TEST_F(PanelTest, NextWhilePausedThenPlayRestartsTheTrack) {
     playFirstTrack();
-    mci.advance(1000);
+    mci.advance(400);
     press(232, 78);  // pause
     EXPECT_FALSE(window->Tm1Enabled());
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PAUSE);

@@ -1,0 +1,240 @@
+#include "player/PlaylistFormat.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kPlaylistExtension = ".VPL";
+constexpr size_t kReadChunk = size_t{1} << 20;
+
+// Closes a descriptor and removes a temporary file that never got its final name.
+struct TemporaryFile {
+    ~TemporaryFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+    int fd = -1;
+    std::string path;
+};
+
+struct Descriptor {
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+};
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name beside the target that no other save of this or another process picks at once; short,
+// so that a target name near the length limit still leaves room for it.
+int createTemporary(const std::string& folder, TemporaryFile& temporary) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = folder + ".vpl-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++) + ".tmp";
+        // 0666: the umask decides, as for any file the user makes.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary.fd = fd;
+            temporary.path = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The real file behind a link, so that saving keeps the user's link; a dangling link is
+// replaced like a plain name.
+std::string resolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+std::string userDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? user->pw_dir : "/";
+    }
+    return std::string(home) + "/.local/share";
+}
+
+}  // namespace
+
+PlaylistEntries parsePlaylist(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    PlaylistEntries entries;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            entries.emplace_back(bytes.substr(start));
+            break;
+        }
+        entries.emplace_back(bytes.substr(start, end - start));
+        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        start = end + (crlf ? 2 : 1);
+    }
+    return entries;
+}
+
+std::string formatPlaylist(const PlaylistEntries& entries) {
+    size_t size = 0;
+    for (const std::string& e : entries) size += e.size() + kLineEnd.size();
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& e : entries) {
+        bytes += e;
+        bytes += kLineEnd;
+    }
+    return bytes;
+}
+
+std::string_view fileExtension(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    const size_t separator = path.find_last_of("/\\:");
+    if (separator != std::string_view::npos && separator > dot) return {};
+    return path.substr(dot);
+}
+
+bool isPlaylistFileName(std::string_view path) { return fileExtension(path) == kPlaylistExtension; }
+
+PlaylistRead readPlaylistFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return {{}, cannotOpenText(path, EINVAL)};
+    // Non-blocking: a FIFO or a terminal must not hold the window; they read as what is there.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return {{}, cannotOpenText(path, errno)};
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return {{}, cannotOpenText(path, errno)};
+    if (S_ISDIR(st.st_mode)) return {{}, cannotOpenText(path, EISDIR)};
+
+    std::string bytes;
+    size_t chunk = kReadChunk;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        chunk = std::max(chunk, static_cast<size_t>(st.st_size) + 1);
+    }
+    for (;;) {
+        const size_t before = bytes.size();
+        bytes.resize(before + chunk);
+        const ssize_t n = ::read(file.fd, bytes.data() + before, chunk);
+        const int error = errno;
+        bytes.resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && error == EINTR) continue;
+        if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) break;
+        if (n < 0) return {{}, kStreamReadError};
+        if (n == 0) break;
+        // Nothing after a NUL counts, so a large binary file is not read to its end.
+        if (std::memchr(bytes.data() + before, '\0', static_cast<size_t>(n))) break;
+    }
+    return {parsePlaylist(bytes), std::nullopt};
+}
+
+std::optional<std::string> writePlaylistFile(const std::string& path,
+                                             const PlaylistEntries& entries) {
+    if (path.find('\0') != std::string::npos) return cannotCreateText(path, EINVAL);
+    const std::string target = resolveLink(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return cannotCreateText(path, EISDIR);
+    // A file the user may not write stays, even though its folder would let it be replaced.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return cannotCreateText(path, errno);
+    if (leafOf(target).size() > NAME_MAX) return cannotCreateText(path, ENAMETOOLONG);
+
+    TemporaryFile temporary;
+    if (const int error = createTemporary(folderOf(target), temporary)) {
+        return cannotCreateText(path, error);
+    }
+    if (exists) {
+        ::fchmod(temporary.fd, existing.st_mode & 07777);
+        if (::fchown(temporary.fd, existing.st_uid, existing.st_gid) != 0) {
+            // Only root may give a file away; the user's own new file is as good.
+        }
+    }
+    if (!writeAll(temporary.fd, formatPlaylist(entries))) return kStreamWriteError;
+    // Every byte must be on the disk before the new file takes the old one's name.
+    if (::fsync(temporary.fd) != 0) return kStreamWriteError;
+    const int fd = temporary.fd;
+    temporary.fd = -1;
+    if (::close(fd) != 0) return kStreamWriteError;
+    if (::rename(temporary.path.c_str(), target.c_str()) != 0) return cannotCreateText(path, errno);
+    temporary.path.clear();
+    // Makes the rename itself last through a crash; failing here loses nothing.
+    Descriptor folder{::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0) ::fsync(folder.fd);
+    return std::nullopt;
+}
+
+std::string playlistSaveFolder(const std::string& programFolder) {
+    if (!programFolder.empty() && ::access(programFolder.c_str(), W_OK | X_OK) == 0) {
+        return programFolder;
+    }
+    const std::string folder = userDataHome() + "/vuro/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows when the file is made
+    return folder;
+}
+
+std::string cannotOpenText(const std::string& path, int error) {
+    return "Cannot open file \"" + absolutePath(path) + "\". " + systemErrorText(error);
+}
+
+std::string cannotCreateText(const std::string& path, int error) {
+    return "Cannot create file \"" + absolutePath(path) + "\". " + systemErrorText(error);
+}
+
+std::string systemErrorText(int error) { return trimErrorText(std::strerror(error)); }
+
+std::string trimErrorText(std::string text) {
+    const size_t keep = text.find_last_not_of(" \t\r\n.");
+    text.erase(keep == std::string::npos ? 0 : keep + 1);
+    return text;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        std::error_code ec;
+        const auto here = std::filesystem::current_path(ec);
+        if (!ec) p = here / p;
+    }
+    return p.lexically_normal().string();
+}
