@@ -298,3 +298,15 @@ TEST_F(DesktopAssociationTest, StopsAtAFileThatCannotBeWrittenAndKeepsWhatWasWri
         }
     }
 }
+
+TEST_F(DesktopAssociationTest, WithoutValidXdgFoldersUsesTheHomeFolder) {
+    const fs::path home = root_ / "home";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);  // not absolute, so not valid
+    ASSERT_FALSE(associateMediaFiles({program_, "vuro", {}, {}}));
+    EXPECT_TRUE(fs::is_regular_file(home / ".local/share/applications/vuro.desktop"));
+    EXPECT_NE(fileText(home / ".config/mimeapps.list").find("audio/mpeg=vuro.desktop\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists("relative"));
+}
