@@ -1,0 +1,101 @@
+// The window on the real MCI library and libmpv (null audio output): started with a clip as its
+// argument, it plays it, shows its progress and stops at the end of the one-item list.
+#include <QElapsedTimer>
+#include <filesystem>
+
+#include "PlayerHarness.h"
+
+namespace {
+
+std::string clip(const char* name) {
+    const char* dir = std::getenv("VURO_TEST_MEDIA");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+class RealPlayTest : public ::testing::Test {
+protected:
+    SystemMciLayer mci;
+    FakeVolume volume;
+    FakeShare share;
+    FakeDialogs dialogs;
+    std::unique_ptr<TVP2> window;
+
+    void start(std::vector<std::string> arguments) {
+        resetPlayerState();
+        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
+        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
+        window = std::make_unique<TVP2>(
+            TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro", std::move(arguments)});
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+
+    // Runs the event loop (the window's timers and the library's notifications) until done().
+    template <class Done>
+    bool runUntil(Done done, int limitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < limitMs) QTest::qWait(20);
+        return done();
+    }
+};
+
+TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
+    const std::string path = clip("tone2s.mp3");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    start({path});
+    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_EQ(window->ListBox->Count(), 1);
+    EXPECT_EQ(window->ListBox->Entry(0), path);
+
+    ASSERT_TRUE(runUntil([&] { return trackopen != 0; }, 3000));
+    EXPECT_EQ(window->showname->text().toStdString(), "tone2s.mp3");
+    ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 2000));
+    EXPECT_EQ(window->Label4->text().toStdString(), "总时 0:0:2");
+
+    // Mid-track: the marker has left 140 and shows a percentage.
+    std::vector<int> lefts;
+    runUntil([&] {
+        if (window->Abar->text().endsWith('%')) lefts.push_back(window->Abar->x());
+        return !trackopen;
+    }, 5000);
+    ASSERT_GE(lefts.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    EXPECT_GT(lefts.back(), 250);
+    EXPECT_LE(lefts.back(), 275);
+    EXPECT_EQ(window->Abar->text().toStdString(), "100%");
+
+    ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 2000));
+    EXPECT_EQ(window->Label3->text().toStdString(), "当前 0:0:0");
+    EXPECT_EQ(window->Abar->text().toStdString(), "<");
+    EXPECT_EQ(trackno, 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(RealPlayTest, AFileThatIsNotMediaIsReportedOnce) {
+    start({clip("notmedia.mp3")});
+    ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 5000));
+    QTest::qWait(300);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].toStdString(), "有错误，媒体格式不对或路径不对");
+    EXPECT_EQ(window->showname->text().toStdString(), "notmedia.mp3");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(RealPlayTest, ArgumentWithBlanksIsOneEntryWithoutQuotes) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vuro blank test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path copy = dir / "两 个 字.mp3";
+    std::filesystem::copy_file(clip("short05.mp3"), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    start({copy.string(), "/ignored/second.mp3"});
+    EXPECT_EQ(window->ListBox->Count(), 1);
+    EXPECT_EQ(window->ListBox->Entry(0), copy.string());
+    ASSERT_TRUE(runUntil([&] { return trackopen != 0; }, 3000));
+    EXPECT_EQ(window->showname->text().toStdString(), "两 个 字.mp3");
+}
+
+}  // namespace
+
+VURO_PLAYER_TEST_MAIN()
