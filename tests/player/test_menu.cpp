@@ -150,7 +150,7 @@ TEST_F(AssociationTest, WritesTheDesktopFilesAndConfirms) {
 TEST_F(AssociationTest, AnUnwritableListGivesTheErrorBoxAndNoConfirmation) {
     const fs::path config = std::getenv("XDG_CONFIG_HOME");
     fs::create_directories(config / "mimeapps.list");  // a folder: the file cannot be written
-    window->N_filelinkClick();
+    window->N_filelink->trigger();
     EXPECT_TRUE(dialogs.informations.empty());
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_NE(dialogs.errors[0].toStdString().find("mimeapps.list"), std::string::npos);
