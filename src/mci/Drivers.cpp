@@ -6,6 +6,7 @@
 #include "mci/Driver.h"
 #include "mci/MpvDevice.h"
 #include "mci/MpvEngine.h"
+#include "mci/midi/MidiDevice.h"
 
 namespace mci {
 namespace {
@@ -19,6 +20,7 @@ constexpr DriverEntry kDrivers[] = {
     {"mciqtz.drv", makeMpvDevice},
     {"mciwave.drv", makeMpvDevice},
     {"mciavi.drv", makeMpvDevice},
+    {"mciseq.drv", makeMidiDevice},
 };
 
 bool sameText(std::string_view a, std::string_view b) {

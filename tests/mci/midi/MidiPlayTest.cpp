@@ -1,0 +1,276 @@
+// The Sequencer device on the real fluidsynth, sound font and libmpv: MIDI files written here play
+// to the end of their notes, pause, seek and notify like every device, and sound in the output.
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "MciTestSupport.h"
+#include "MidiWriter.h"
+
+using namespace mcitest;
+using namespace miditest;
+using namespace std::string_literals;
+
+namespace {
+
+// Lengths: the notes' length, and at most the release of the last note after it.
+constexpr double kLengthTolerance = 50;
+// One piano note at a time is at about 0.02 RMS; silence, dithered, below 0.0001.
+constexpr double kSound = 0.005;
+
+struct Sound {
+    double seconds = 0;
+    double rms = 0;  // over the whole output, 1.0 = full scale
+};
+
+uint32_t le(const std::vector<char>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+}
+
+// A 16-bit or float WAV file as the file output writes it.
+std::optional<Sound> measure(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return std::nullopt;
+    unsigned format = 0, channels = 0, rate = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = le(b, at + 4, 4);
+        if (std::memcmp(&b[at], "fmt ", 4) == 0) {
+            format = le(b, at + 8, 2);
+            channels = le(b, at + 10, 2);
+            rate = le(b, at + 12, 4);
+            bits = le(b, at + 22, 2);
+            if (format == 0xFFFE) format = le(b, at + 32, 2);
+        } else if (std::memcmp(&b[at], "data", 4) == 0) {
+            if (!channels || !rate || (bits != 16 && bits != 32)) return std::nullopt;
+            const size_t data = at + 8, count = (b.size() - data) / (bits / 8);
+            double sum = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const size_t p = data + i * (bits / 8);
+                double s = 0;
+                if (bits == 16) {
+                    s = static_cast<int16_t>(le(b, p, 2)) / 32768.0;
+                } else if (format == 3) {
+                    float f;
+                    std::memcpy(&f, &b[p], 4);
+                    s = f;
+                } else {
+                    s = static_cast<int32_t>(le(b, p, 4)) / 2147483648.0;
+                }
+                sum += s * s;
+            }
+            Sound sound;
+            sound.seconds = static_cast<double>(count) / channels / rate;
+            sound.rms = count ? std::sqrt(sum / count) : 0;
+            return sound;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+class Sequencer : public MciTest {
+  protected:
+    void SetUp() override {
+        MciTest::SetUp();
+        for (const char* name :
+             {"VURO_MCI_AO", "VURO_SOUNDFONT", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        MciTest::TearDown();
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = configDir_ + "/" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+    MCIDEVICEID open(const std::string& path) {
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(openElement(path, id), 0u) << path;
+        return id;
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string errorText(MCIERROR error) {
+    char text[256];
+    mciGetErrorString(error, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(Sequencer, PlaysToTheEndOfItsNotesWithSound) {
+    const std::string output = configDir_ + "/out.wav";
+    ::setenv("VURO_MCI_AO", ("pcm:" + output).c_str(), 1);
+    const MCIDEVICEID id = open(write("four.mid", quarterNotes(4, 120, 8)));
+    ASSERT_NE(id, 0);
+    const double notesMs = 4 * 60000.0 / 120;
+    const auto length = static_cast<double>(status(id, MCI_STATUS_LENGTH));
+    EXPECT_GE(length, notesMs);
+    EXPECT_LT(length, notesMs + kLengthTolerance);
+    EXPECT_EQ(capability(id, MCI_GETDEVCAPS_DEVICE_TYPE), MCI_DEVTYPE_SEQUENCER);
+    EXPECT_EQ(capability(id, MCI_GETDEVCAPS_HAS_VIDEO), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
+
+    RecordingTarget target;
+    // The file output writes as fast as it can: no real-time checks here.
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    ASSERT_TRUE(target.waitForCount(1, 6000ms));
+    EXPECT_EQ(target.received, (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, id}}));
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), status(id, MCI_STATUS_LENGTH));
+    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+
+    const std::optional<Sound> sound = measure(output);
+    ASSERT_TRUE(sound) << "no WAV output in " << output;
+    EXPECT_NEAR(sound->seconds * 1000, length, 100);
+    EXPECT_GT(sound->rms, kSound) << "the notes are silent";
+}
+
+TEST_F(Sequencer, PausesResumesAndSeeksInMilliseconds) {
+    const MCIDEVICEID id = open(write("eight.mid", quarterNotes(8, 240)));  // 2 s
+    ASSERT_NE(id, 0);
+    const DWORD_PTR length = status(id, MCI_STATUS_LENGTH);
+    RecordingTarget target;
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    runFor(400ms);
+    ASSERT_EQ(simple(id, MCI_PAUSE, MCI_WAIT), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+    const DWORD_PTR paused = status(id, MCI_STATUS_POSITION);
+    EXPECT_GT(paused, 250u);
+    EXPECT_LT(paused, 900u);
+    runFor(200ms);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), paused);
+    ASSERT_TRUE(target.waitForCount(1, 1000ms));
+    EXPECT_EQ(target.received.back().code, MCI_NOTIFY_ABORTED);
+
+    ASSERT_EQ(simple(id, MCI_RESUME, 0), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    runFor(100ms);
+    EXPECT_GT(status(id, MCI_STATUS_POSITION), paused);
+
+    ASSERT_EQ(seek(id, 1500), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1500u);
+    QElapsedTimer timer;
+    timer.start();
+    target.received.clear();
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    ASSERT_TRUE(target.waitForCount(1, 3000ms));
+    EXPECT_GE(timer.elapsed(), static_cast<qint64>(length - 1500) - 100);  // in real time
+    EXPECT_EQ(target.received, (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, id}}));
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), length);
+
+    ASSERT_EQ(seek(id, static_cast<DWORD>(length)), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), length);
+    ASSERT_EQ(seek(id, 0), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
+}
+
+TEST_F(Sequencer, OpensEachMidiExtension) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double notesMs;
+    };
+    const Case cases[] = {
+        {"song.mid", quarterNotes(2, 120), 1000},
+        {"SONG.MIDI", quarterNotes(3, 180), 1000},
+        {"song.rmi", rmid(quarterNotes(3, 90)), 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MCIDEVICEID id = open(write(c.name, c.bytes));
+        ASSERT_NE(id, 0);
+        const auto length = static_cast<double>(status(id, MCI_STATUS_LENGTH));
+        EXPECT_GE(length, c.notesMs);
+        EXPECT_LT(length, c.notesMs + kLengthTolerance);
+        EXPECT_EQ(capability(id, MCI_GETDEVCAPS_DEVICE_TYPE), MCI_DEVTYPE_SEQUENCER);
+    }
+}
+
+TEST_F(Sequencer, RefusesAtOpenWithAClearError) {
+    const std::string textFont = write("notafont.sf2", "this is no sound font");
+    const std::string nowhere = configDir_ + "/nowhere";
+    // One note held for 0x0FFFFFF ticks at 120 bpm: about 4.5 hours.
+    const std::string endless =
+        smf(0, {track({noteOn(0, 60), noteOff(0x0FFFFFF, 60), endOfTrack()})});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* soundFont;  // VURO_SOUNDFONT with no other font to be found, or null
+        MCIERROR error;
+    };
+    const Case cases[] = {
+        {"not a MIDI file", "RIFF\0\0\0\0WAVEdata"s, nullptr, MCIERR_INVALID_FILE},
+        {"no sound font anywhere", quarterNotes(2, 120), nowhere.c_str(), MCIERR_SEQ_NOMIDIPRESENT},
+        {"a file that is no sound font", quarterNotes(2, 120), textFont.c_str(),
+         MCIERR_SEQ_NOMIDIPRESENT},
+        {"hours of sound", endless, nullptr, MCIERR_OUT_OF_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.soundFont) {
+            ::setenv("VURO_SOUNDFONT", c.soundFont, 1);
+            ::setenv("XDG_DATA_HOME", nowhere.c_str(), 1);
+            ::setenv("XDG_DATA_DIRS", nowhere.c_str(), 1);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(openElement(write("refused.mid", c.bytes), id), c.error) << errorText(c.error);
+        EXPECT_LT(timer.elapsed(), 2000);
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    EXPECT_NE(errorText(MCIERR_SEQ_NOMIDIPRESENT).find("sound font"), std::string::npos);
+}
+
+TEST_F(Sequencer, ALongFileOpensAtOnceAndClosesWhileItIsSynthesised) {
+    // Ten minutes of four-note chords, far more than the synthesiser makes in the time allowed.
+    std::vector<Event> events{tempo(0, 120)};
+    for (int i = 0; i < 1200; ++i) {
+        for (uint8_t key : {48, 55, 64, 72})
+            events.push_back(noteOn(0, static_cast<uint8_t>(key + i % 5)));
+        for (uint8_t key : {48, 55, 64, 72}) {
+            events.push_back(noteOff(key == 48 ? kDivision : 0, static_cast<uint8_t>(key + i % 5)));
+        }
+    }
+    events.push_back(endOfTrack());
+    const std::string path = write("long.mid", smf(0, {track(events)}));
+    QElapsedTimer timer;
+    timer.start();
+    const MCIDEVICEID id = open(path);
+    ASSERT_NE(id, 0);
+    EXPECT_LT(timer.elapsed(), 1500);
+    const auto length = static_cast<double>(status(id, MCI_STATUS_LENGTH));
+    EXPECT_GE(length, 600000);
+    EXPECT_LT(length, 600000 + kLengthTolerance);
+    ASSERT_EQ(play(id, 0), 0u);
+    runFor(200ms);
+    EXPECT_GT(status(id, MCI_STATUS_POSITION), 100u);
+    timer.restart();
+    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+    EXPECT_LT(timer.elapsed(), 500);
+}
