@@ -466,6 +466,17 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     const std::string filter = channelFilter(channels);
     if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
     channels_ = channels;
+    // Sound decoded before the change waits in libmpv's buffers; while not playing, drop it by
+    // going to where the device stands, so that the next play starts with the new channels.
+    if (state_ == State::Stopped || state_ == State::Paused) {
+        const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;
+        const std::string seconds = secondsText(target);
+        const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+        restarted_ = false;
+        if (mpv_command(ctx_, command) >= 0) {
+            waitFor(Clock::now() + kSeekLimit, [this] { return restarted_ || failed_; });
+        }
+    }
     return 0;
 }
 
