@@ -1,7 +1,60 @@
-// Playlist files and dropped files. Being built.
-#include "player/TVP2.h"
+// Playlist files (.VPL) behind the choose and save regions, and files dropped on the window.
+// None of these touch playback, trackno or the title: the sequencer finds the new list when it
+// next opens a track. Failures end the handler and reach the error box with the list unchanged.
+#include <QFile>
+#include <stdexcept>
 
-void TVP2::FormDropFiles(const std::vector<std::string>&) {}
-void TVP2::playlistChoose() {}
-void TVP2::playlistSave() {}
-void TVP2::loadPlaylistFile(const std::string&) {}
+#include "player/PlayerState.h"
+#include "player/PlaylistFormat.h"
+#include "player/TVP2.h"
+#include "player/Texts.h"
+
+namespace {
+
+constexpr const char* kSaveCaption = "请输入列表名称";
+constexpr const char* kSavePrompt = "存储列表";
+
+void replaceList(TListBox* list, const std::vector<std::string>& entries) {
+    list->Clear();
+    for (const std::string& entry : entries) list->Add(entry);
+}
+
+}  // namespace
+
+// Paths arrive whole: a cut name would name no file.
+void TVP2::FormDropFiles(const std::vector<std::string>& paths) {
+    // A drop that brought no local file (only web links, say) has nothing to replace the list with.
+    if (paths.empty()) return;
+    replaceList(ListBox, paths);
+}
+
+void TVP2::playlistChoose() {
+    OD.Filter = kPlaylistFilter;
+    OD.Options = kChooserOpenOptions;
+    // From the first use on, and whatever happens below, OD keeps the video filter.
+    struct SetBack {
+        TOpenDialog& dialog;
+        ~SetBack() {
+            dialog.Filter = kVideoFilter;
+            dialog.Options = kStandardOpenOptions;
+        }
+    } setBack{OD};
+    if (runOpenDialog() && isPlaylistFileName(OD.FileName)) loadPlaylistFile(OD.FileName);
+}
+
+void TVP2::loadPlaylistFile(const std::string& path) {
+    const PlaylistRead read = readPlaylistFile(path);
+    if (read.error) throw std::runtime_error(*read.error);
+    replaceList(ListBox, read.entries);
+}
+
+void TVP2::playlistSave() {
+    const QString name = dialogs().inputBox(kSaveCaption, kSavePrompt, QString());
+    if (name.isEmpty()) return;
+    const std::string path =
+        playlistSavePath(playlistSaveFolder(apppath), QFile::encodeName(name).toStdString());
+    PlaylistEntries entries;
+    entries.reserve(static_cast<size_t>(ListBox->Count()));
+    for (int i = 0; i < ListBox->Count(); ++i) entries.push_back(ListBox->Entry(i));
+    if (auto error = writePlaylistFile(path, entries)) throw std::runtime_error(*error);
+}
