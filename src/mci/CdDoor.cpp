@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,15 @@ namespace mci {
 
 std::string cdDrivePath() {
     const char* drive = std::getenv("VURO_MCI_CDROM");
-    return drive && *drive ? drive : "/dev/cdrom";
+    if (drive && *drive) return drive;
+    // /dev/cdrom is udev's link to the first drive; without it, the first sr device there is.
+    struct stat st {};
+    if (::stat("/dev/cdrom", &st) == 0) return "/dev/cdrom";
+    for (int i = 0; i < 16; ++i) {
+        const std::string sr = "/dev/sr" + std::to_string(i);
+        if (::stat(sr.c_str(), &st) == 0) return sr;
+    }
+    return "/dev/cdrom";
 }
 
 MCIERROR setCdDoor(bool open, const std::string& drive) {

@@ -8,7 +8,8 @@
 
 namespace mci {
 
-// The drive: $VURO_MCI_CDROM when set (for tests), else /dev/cdrom.
+// The drive, for the door and the CD audio device alike: $VURO_MCI_CDROM when set (a device or,
+// for tests, a disc image), else /dev/cdrom, else the first /dev/srN.
 std::string cdDrivePath();
 
 // Opens (ejects) or closes the tray. Returns 0, MCIERR_DEVICE_NOT_INSTALLED when there is no

@@ -6,6 +6,7 @@
 #include "mci/Driver.h"
 #include "mci/MpvDevice.h"
 #include "mci/MpvEngine.h"
+#include "mci/cd/CdDevice.h"
 #include "mci/midi/MidiDevice.h"
 
 namespace mci {
@@ -21,6 +22,7 @@ constexpr DriverEntry kDrivers[] = {
     {"mciwave.drv", makeMpvDevice},
     {"mciavi.drv", makeMpvDevice},
     {"mciseq.drv", makeMidiDevice},
+    {"mcicda.drv", makeCdDevice},
 };
 
 bool sameText(std::string_view a, std::string_view b) {

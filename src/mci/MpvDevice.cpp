@@ -67,7 +67,9 @@ struct Wakeup {
 
 class MpvDevice final : public Device {
 public:
-    MpvDevice() : serial_(nextSerial++) { liveDevices[serial_] = this; }
+    explicit MpvDevice(EngineMedia media = {}) : serial_(nextSerial++), media_(std::move(media)) {
+        liveDevices[serial_] = this;
+    }
     ~MpvDevice() override {
         liveDevices.erase(serial_);
         retireEngine(ctx_, source_, false);
@@ -131,6 +133,7 @@ private:
     double rawPositionMs();
 
     const uint64_t serial_;
+    const EngineMedia media_;  // played instead of the element when it has a URI
     Wakeup wakeup_;
     mpv_handle* ctx_ = nullptr;
     std::shared_ptr<StreamSource> source_;
@@ -175,19 +178,28 @@ void MpvDevice::wakeupCallback(void* data) {
 }
 
 MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
-    if (!request.reader) return MCIERR_FILENAME_REQUIRED;
+    const bool ownMedia = !media_.uri.empty();
+    if (!request.reader && !ownMedia) return MCIERR_FILENAME_REQUIRED;
     events_ = &events;
     driverFile_ = request.driverFile;
-    source_ = std::make_shared<StreamSource>(std::move(request.reader),
-                                             elementUri(request.extension));
+    if (!ownMedia) {
+        source_ = std::make_shared<StreamSource>(std::move(request.reader),
+                                                 elementUri(request.extension));
+    }
     ctx_ = createEngine(request.fileName);
     if (!ctx_) return MCIERR_DRIVER_INTERNAL;
-    if (addElementStream(ctx_, source_.get()) < 0) return MCIERR_DRIVER_INTERNAL;
+    if (source_ && addElementStream(ctx_, source_.get()) < 0) return MCIERR_DRIVER_INTERNAL;
+    for (const auto& [name, value] : media_.options) {
+        if (mpv_set_property_string(ctx_, name.c_str(), value.c_str()) < 0) {
+            return MCIERR_DRIVER_INTERNAL;
+        }
+    }
     mpv_request_log_messages(ctx_, "warn");
     mpv_observe_property(ctx_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(ctx_, 0, "eof-reached", MPV_FORMAT_FLAG);
 
-    const char* load[] = {"loadfile", source_->uri().c_str(), nullptr};
+    const char* load[] = {"loadfile", ownMedia ? media_.uri.c_str() : source_->uri().c_str(),
+                          nullptr};
     if (mpv_command(ctx_, load) < 0) return MCIERR_DRIVER_INTERNAL;
     // Ready when the file is loaded and the first frames are decoded (the initial "seek").
     const bool ready = waitFor(Clock::now() + kOpenLimit, [this] {
@@ -483,5 +495,9 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
 }  // namespace
 
 std::unique_ptr<Device> makeMpvDevice() { return std::make_unique<MpvDevice>(); }
+
+std::unique_ptr<Device> makeMpvDevice(EngineMedia media) {
+    return std::make_unique<MpvDevice>(std::move(media));
+}
 
 }  // namespace mci

@@ -1,0 +1,234 @@
+// The CD audio device on a disc image written here (a .cue and .bin of two tones), played by the
+// real libmpv through its CD reader; and the refusals when there is no drive, disc or track.
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "MciTestSupport.h"
+
+using namespace mcitest;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSectorsPerSecond = 75;
+// Each track: seconds and the frequency of its tone.
+struct Tone {
+    int seconds;
+    double hz;
+};
+constexpr Tone kTracks[] = {{2, 440}, {3, 880}};
+
+// A CD image: 16-bit stereo tones, one track each, and the cue sheet that describes them.
+std::string writeDisc(const std::string& folder) {
+    std::ofstream bin(folder + "/disc.bin", std::ios::binary);
+    std::string cue = "FILE \"disc.bin\" BINARY\n";
+    int sector = 0;
+    for (size_t t = 0; t < std::size(kTracks); ++t) {
+        char index[128];
+        std::snprintf(index, sizeof index, "  TRACK %02zu AUDIO\n    INDEX 01 %02d:%02d:%02d\n",
+                      t + 1, sector / kSectorsPerSecond / 60, sector / kSectorsPerSecond % 60,
+                      sector % kSectorsPerSecond);
+        cue += index;
+        const int frames = kTracks[t].seconds * kRate;
+        for (int i = 0; i < frames; ++i) {
+            const auto s = static_cast<int16_t>(
+                std::lround(12000 * std::sin(2 * M_PI * kTracks[t].hz * i / kRate)));
+            const char bytes[4] = {static_cast<char>(s & 0xFF), static_cast<char>(s >> 8),
+                                   static_cast<char>(s & 0xFF), static_cast<char>(s >> 8)};
+            bin.write(bytes, 4);
+        }
+        sector += kTracks[t].seconds * kSectorsPerSecond;
+    }
+    std::ofstream(folder + "/disc.cue") << cue;
+    return folder + "/disc.cue";
+}
+
+struct Sound {
+    double seconds = 0;
+    double rms = 0;
+    double hz = 0;  // from the left channel's zero crossings
+};
+
+uint32_t le(const std::vector<char>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+}
+
+// A 16-bit or float stereo WAV file as the file output writes it.
+std::optional<Sound> measure(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return std::nullopt;
+    unsigned format = 0, channels = 0, rate = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = le(b, at + 4, 4);
+        if (std::memcmp(&b[at], "fmt ", 4) == 0) {
+            format = le(b, at + 8, 2);
+            channels = le(b, at + 10, 2);
+            rate = le(b, at + 12, 4);
+            bits = le(b, at + 22, 2);
+            if (format == 0xFFFE) format = le(b, at + 32, 2);
+        } else if (std::memcmp(&b[at], "data", 4) == 0) {
+            if (channels != 2 || !rate || (bits != 16 && bits != 32)) return std::nullopt;
+            const size_t data = at + 8, frames = (b.size() - data) / (bits / 8) / 2;
+            double sum = 0, previous = 0;
+            int crossings = 0;
+            for (size_t f = 0; f < frames; ++f) {
+                const size_t p = data + f * 2 * (bits / 8);
+                double s = 0;
+                if (bits == 16) {
+                    s = static_cast<int16_t>(le(b, p, 2)) / 32768.0;
+                } else if (format == 3) {
+                    float x;
+                    std::memcpy(&x, &b[p], 4);
+                    s = x;
+                } else {
+                    s = static_cast<int32_t>(le(b, p, 4)) / 2147483648.0;
+                }
+                sum += s * s;
+                if (f > 0 && (previous < 0) != (s < 0)) ++crossings;
+                previous = s;
+            }
+            Sound sound;
+            sound.seconds = static_cast<double>(frames) / rate;
+            sound.rms = frames ? std::sqrt(sum / frames) : 0;
+            sound.hz = sound.seconds > 0 ? crossings / 2.0 / sound.seconds : 0;
+            return sound;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+class CdAudio : public MciTest {
+  protected:
+    void SetUp() override {
+        MciTest::SetUp();
+        for (const char* name : {"VURO_MCI_AO", "VURO_MCI_CDROM"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("VURO_MCI_CDROM", writeDisc(configDir_).c_str(), 1);
+    }
+    void TearDown() override {
+        MciTest::TearDown();
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    // An element as a CD's file system would show it, in a folder of its own.
+    std::string element(const std::string& name, const std::string& bytes = "") {
+        const std::string path = configDir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+MCIERROR openByType(MCIDEVICEID& id) {
+    MCI_OPEN_PARMS p;
+    p.lpstrDeviceType = "cdaudio";
+    const MCIERROR error =
+        mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&p));
+    id = p.wDeviceID;
+    return error;
+}
+
+DWORD_PTR trackLength(MCIDEVICEID id, DWORD track) {
+    MCI_STATUS_PARMS p;
+    p.dwItem = MCI_STATUS_LENGTH;
+    p.dwTrack = track;
+    EXPECT_EQ(mciSendCommand(id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM | MCI_TRACK,
+                             reinterpret_cast<DWORD_PTR>(&p)),
+              0u);
+    return p.dwReturn;
+}
+
+}  // namespace
+
+TEST_F(CdAudio, PlaysItsTrackFromItsStartToItsEnd) {
+    const std::string output = configDir_ + "/out.wav";
+    ::setenv("VURO_MCI_AO", ("pcm:" + output).c_str(), 1);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openElement(element("Track02.cda"), id), 0u);
+    const double trackMs = kTracks[1].seconds * 1000.0;
+    EXPECT_NEAR(static_cast<double>(status(id, MCI_STATUS_LENGTH)), trackMs, 15);
+    EXPECT_EQ(capability(id, MCI_GETDEVCAPS_DEVICE_TYPE), MCI_DEVTYPE_CD_AUDIO);
+    EXPECT_EQ(capability(id, MCI_GETDEVCAPS_CAN_EJECT), 1u);
+    EXPECT_EQ(status(id, MCI_STATUS_NUMBER_OF_TRACKS), std::size(kTracks));
+    EXPECT_EQ(status(id, MCI_STATUS_CURRENT_TRACK), 2u);
+    EXPECT_EQ(trackLength(id, 1), kTracks[0].seconds * 1000u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
+
+    RecordingTarget target;
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    ASSERT_TRUE(target.waitForCount(1, 6000ms));
+    EXPECT_EQ(target.received, (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, id}}));
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), status(id, MCI_STATUS_LENGTH));
+    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+
+    const std::optional<Sound> sound = measure(output);
+    ASSERT_TRUE(sound) << "no WAV output in " << output;
+    EXPECT_NEAR(sound->seconds, kTracks[1].seconds, 0.1);
+    EXPECT_NEAR(sound->hz, kTracks[1].hz, 10);  // the second track's tone, not the first's
+    EXPECT_GT(sound->rms, 0.1);
+}
+
+TEST_F(CdAudio, OpenedByTypeItPlaysTheWholeDiscAndSeeks) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openByType(id), 0u);
+    const DWORD_PTR length = status(id, MCI_STATUS_LENGTH);
+    EXPECT_NEAR(static_cast<double>(length), (kTracks[0].seconds + kTracks[1].seconds) * 1000.0,
+                15);
+    ASSERT_EQ(seek(id, static_cast<DWORD>(length) - 500), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), length - 500);
+    RecordingTarget target;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    ASSERT_TRUE(target.waitForCount(1, 3000ms));
+    EXPECT_GE(timer.elapsed(), 400);  // in real time
+    EXPECT_EQ(target.received, (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, id}}));
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), length);
+}
+
+TEST_F(CdAudio, RefusesAtOpenWithAClearError) {
+    const std::string disc = std::getenv("VURO_MCI_CDROM");
+    const std::string notADisc = element("empty.cue");
+    struct Case {
+        const char* what;
+        std::string drive;
+        std::string name;
+        std::string bytes;
+        MCIERROR error;
+    };
+    const Case cases[] = {
+        {"no drive", configDir_ + "/no-such-drive", "Track01.cda", "", MCIERR_DEVICE_NOT_INSTALLED},
+        {"no disc in the drive", notADisc, "Track01.cda", "", MCIERR_DEVICE_NOT_READY},
+        {"no such track on the disc", disc, "Track05.cda", "", MCIERR_FILE_NOT_FOUND},
+        {"a .cda file that names no track", disc, "notes.cda", "shopping list",
+         MCIERR_INVALID_FILE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("VURO_MCI_CDROM", c.drive.c_str(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(openElement(element(c.name, c.bytes), id), c.error);
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+    // The door goes to the same drive as the device.
+    ::setenv("VURO_MCI_CDROM", cases[0].drive.c_str(), 1);
+    EXPECT_EQ(mciSendString("set cdaudio door open", nullptr, 0, 0), MCIERR_DEVICE_NOT_INSTALLED);
+}
