@@ -194,6 +194,7 @@ TEST_F(Sequencer, OpensEachMidiExtension) {
         {"song.mid", quarterNotes(2, 120), 1000},
         {"SONG.MIDI", quarterNotes(3, 180), 1000},
         {"song.rmi", rmid(quarterNotes(3, 90)), 2000},
+        {"silence.mid", smf(0, {track({tempo(0, 120), endOfTrack(8 * kDivision)})}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
