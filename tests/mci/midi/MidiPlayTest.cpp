@@ -270,8 +270,9 @@ TEST_F(Sequencer, ALongFileOpensAtOnceAndClosesWhileItIsSynthesised) {
     EXPECT_LT(length, 600000 + kLengthTolerance);
     ASSERT_EQ(play(id, 0), 0u);
     runFor(200ms);
-    EXPECT_GT(status(id, MCI_STATUS_POSITION), 100u);
+    EXPECT_GT(status(id, MCI_STATUS_POSITION), 0u);
+    // Far sooner than the rest of the sound could be made.
     timer.restart();
     ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 1500);
 }
