@@ -1,6 +1,7 @@
 // A real libmpv device with null outputs: opening by extension, playing to the end, positions,
 // seeking, pausing, waiting.
 #include <QElapsedTimer>
+#include <filesystem>
 
 #include "MciTestSupport.h"
 
@@ -226,4 +227,42 @@ TEST_F(Playback, EachOpenGetsANewDevice) {
     EXPECT_EQ(simple(first, MCI_CLOSE, MCI_WAIT), 0u);
     EXPECT_EQ(simple(first, MCI_CLOSE, MCI_WAIT), MCIERR_INVALID_DEVICE_ID);
     EXPECT_EQ(status(second, MCI_STATUS_MODE), MCI_MODE_STOP);
+}
+
+TEST_F(Playback, WithNoSoundServerPlaybackStillRunsInRealTime) {
+    expectEngineErrors();  // the outputs tried first report their failure
+    ::unsetenv("VURO_MCI_AO");
+    ::setenv("PULSE_SERVER", ("unix:" + configDir_ + "/no-server").c_str(), 1);
+    MCIDEVICEID id = 0;
+    const MCIERROR opened = openElement(media("short05.mp3"), id);
+    QElapsedTimer timer;
+    timer.start();
+    const MCIERROR played = opened ? opened : play(id, MCI_WAIT);
+    const qint64 took = timer.elapsed();
+    ::setenv("VURO_MCI_AO", "null", 1);
+    ::unsetenv("PULSE_SERVER");
+    ASSERT_EQ(opened, 0u);
+    ASSERT_EQ(played, 0u);
+    EXPECT_GE(took, 450);
+    EXPECT_LT(took, 1500);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), status(id, MCI_STATUS_LENGTH));
+}
+
+TEST_F(Playback, ManyOpensAndClosesNeitherHangNorPile) {
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 25; ++i) {
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(openElement(media(i % 2 ? "tone2s.mp3" : "clip2s.mpg"), id), 0u);
+        ASSERT_EQ(play(id, 0), 0u);
+        ASSERT_EQ(simple(id, MCI_CLOSE, i % 3 ? MCI_WAIT : 0), 0u);
+    }
+    mciCloseAll();
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_LE(threads(), before + 2);
 }
