@@ -2,47 +2,18 @@
 // Its wakeup callback only queues a call on the GUI thread, which drains the events with
 // mpv_wait_event(ctx, 0); every command drains first as well, so that a query sees an end that
 // has happened even when the event loop has not run yet.
-#include "mci/MpvDevice.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <cmath>
 #include <unordered_map>
 
 #include "mci/EngineLog.h"
-#include "mci/MpvEngine.h"
-#include "mci/MpvStream.h"
+#include "mci/MpvDeviceImpl.h"
 
 namespace mci {
+namespace mpvdevice {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kOpenLimit = std::chrono::seconds(8);
-constexpr auto kSeekLimit = std::chrono::seconds(3);
-// time-pos moves in steps of 20-50 ms; positions in between are interpolated, never further.
-constexpr double kMaxInterpolationMs = 100.0;
-
-enum class State { NotReady, Stopped, Playing, Paused, Seeking };
-
-// The pan filter that lets only the chosen channels through (left to left, right to right).
-std::string channelFilter(AudioChannels ch) {
-    if (ch.left && ch.right) return "";
-    std::string pan = "pan=stereo|c0=";
-    pan += ch.left ? "c0" : "0*c0";
-    pan += "|c1=";
-    pan += ch.right ? "c1" : "0*c1";
-    return "@vurochannels:lavfi=[aformat=channel_layouts=stereo," + pan + "]";
-}
-
-std::string secondsText(double seconds) {
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6);
-    return std::string(text, result.ptr);
-}
 
 MCIERROR loadError(int mpvError) {
     switch (mpvError) {
@@ -56,107 +27,25 @@ MCIERROR loadError(int mpvError) {
     }
 }
 
-class MpvDevice;
 std::unordered_map<uint64_t, MpvDevice*> liveDevices;  // GUI thread only
 uint64_t nextSerial = 1;
 
-struct Wakeup {
-    uint64_t serial = 0;
-    std::atomic<bool> queued{false};
-};
+}  // namespace
 
-class MpvDevice final : public Device {
-public:
-    explicit MpvDevice(EngineMedia media = {}) : serial_(nextSerial++), media_(std::move(media)) {
-        liveDevices[serial_] = this;
-    }
-    ~MpvDevice() override {
-        liveDevices.erase(serial_);
-        retireEngine(ctx_, source_, false);
-    }
+std::string secondsText(double seconds) {
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
+}
 
-    MCIERROR open(OpenRequest& request, DeviceEvents& events) override;
-    void close(bool wait) override {
-        retireEngine(ctx_, source_, wait);
-        ctx_ = nullptr;
-        source_.reset();
-    }
-    void update() override { drain(); }
+MpvDevice::MpvDevice(EngineMedia media) : serial_(nextSerial++), media_(std::move(media)) {
+    liveDevices[serial_] = this;
+}
 
-    MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to) override;
-    void waitWhilePlaying(std::chrono::milliseconds limit) override;
-    MCIERROR stop() override { return halt(State::Stopped); }
-    MCIERROR pause() override { return halt(State::Paused); }
-    MCIERROR resume() override;
-    MCIERROR seek(DWORD to, bool wait) override;
-
-    MCIERROR status(DWORD item, std::optional<DWORD> track, DWORD_PTR& value) override;
-    MCIERROR capability(DWORD item, DWORD& value) override;
-    MCIERROR where(bool destination, MCI_RECT& rect) override;
-    MCIERROR setTimeFormat(DWORD format) override {
-        return format == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
-    }
-    MCIERROR setAudio(AudioChannels channels) override;
-    AudioChannels audio() const override { return channels_; }
-
-    void onWakeup() {
-        wakeup_.queued = false;
-        drain();
-    }
-
-private:
-    static void wakeupCallback(void* data);
-    void queueWakeup() { wakeupCallback(&wakeup_); }
-
-    void drain();
-    void handle(const mpv_event& event);
-    void checkEnd();
-    MCIERROR halt(State state);
-    MCIERROR startPlaying();
-    bool waitFor(Clock::time_point deadline, const std::function<bool()>& done);
-
-    bool flag(const char* name) {
-        int value = 0;
-        return mpv_get_property(ctx_, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
-    }
-    std::optional<double> number(const char* name) {
-        double value = 0;
-        if (mpv_get_property(ctx_, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
-        return value;
-    }
-    int64_t integer(const char* name) {
-        int64_t value = 0;
-        return mpv_get_property(ctx_, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
-    }
-    DWORD lengthMs();
-    DWORD positionMs();
-    double rawPositionMs();
-
-    const uint64_t serial_;
-    const EngineMedia media_;  // played instead of the element when it has a URI
-    Wakeup wakeup_;
-    mpv_handle* ctx_ = nullptr;
-    std::shared_ptr<StreamSource> source_;
-    DeviceEvents* events_ = nullptr;
-    std::string driverFile_;
-
-    State state_ = State::NotReady;
-    bool loaded_ = false;
-    bool restarted_ = false;  // the last load or seek has completed
-    int loadError_ = 0;
-    bool failed_ = false;
-    bool atEnd_ = false;
-    bool hasVideo_ = false;
-    bool hasAudio_ = false;
-    AudioChannels channels_;
-
-    // Positions while stopped, paused or seeking: where the device stands.
-    double heldMs_ = 0;
-    // Interpolation while playing.
-    double lastRawMs_ = -1;
-    Clock::time_point rawChangedAt_;
-    double lastReportedMs_ = 0;
-};
+MpvDevice::~MpvDevice() {
+    liveDevices.erase(serial_);
+    retireEngine(ctx_, source_, false);
+}
 
 void MpvDevice::wakeupCallback(void* data) {
     // Any libmpv thread. Only queues a call on the GUI thread (at most one at a time).
@@ -361,143 +250,12 @@ MCIERROR MpvDevice::seek(DWORD to, bool wait) {
     return 0;
 }
 
-DWORD MpvDevice::lengthMs() {
-    const double seconds = number("duration").value_or(0);
-    return seconds > 0 ? static_cast<DWORD>(std::llround(seconds * 1000)) : 0;
-}
+}  // namespace mpvdevice
 
-double MpvDevice::rawPositionMs() { return number("time-pos").value_or(0) * 1000; }
-
-DWORD MpvDevice::positionMs() {
-    const DWORD length = lengthMs();
-    if (atEnd_) return length;
-    if (state_ != State::Playing) return static_cast<DWORD>(std::llround(heldMs_));
-    const auto now = Clock::now();
-    const double raw = rawPositionMs();
-    if (raw != lastRawMs_) {
-        lastRawMs_ = raw;
-        rawChangedAt_ = now;
-    }
-    double ms = raw;
-    if (!flag("core-idle")) {
-        const double since =
-            std::chrono::duration<double, std::milli>(now - rawChangedAt_).count();
-        ms += std::min(since, kMaxInterpolationMs);
-    }
-    // Never backwards during a play; the length only once the end is really reached.
-    ms = std::max(ms, lastReportedMs_);
-    if (length > 0) ms = std::min(ms, static_cast<double>(length - 1));
-    lastReportedMs_ = ms;
-    return static_cast<DWORD>(std::llround(ms));
-}
-
-MCIERROR MpvDevice::status(DWORD item, std::optional<DWORD> track, DWORD_PTR& value) {
-    if (track && *track != 1) return MCIERR_OUTOFRANGE;
-    switch (item) {
-        case MCI_STATUS_LENGTH:
-            value = lengthMs();
-            return 0;
-        case MCI_STATUS_POSITION:
-            value = positionMs();
-            return 0;
-        case MCI_STATUS_MODE:
-            switch (state_) {
-                case State::NotReady: value = MCI_MODE_NOT_READY; break;
-                case State::Stopped: value = MCI_MODE_STOP; break;
-                case State::Playing: value = MCI_MODE_PLAY; break;
-                case State::Paused: value = MCI_MODE_PAUSE; break;
-                case State::Seeking: value = MCI_MODE_SEEK; break;
-            }
-            return 0;
-        case MCI_STATUS_NUMBER_OF_TRACKS:
-        case MCI_STATUS_CURRENT_TRACK:
-            value = 1;
-            return 0;
-        case MCI_STATUS_MEDIA_PRESENT:
-            value = 1;
-            return 0;
-        case MCI_STATUS_READY:
-            value = failed_ ? 0 : 1;
-            return 0;
-        case MCI_STATUS_TIME_FORMAT:
-            value = MCI_FORMAT_MILLISECONDS;
-            return 0;
-        default:
-            return MCIERR_UNSUPPORTED_FUNCTION;
-    }
-}
-
-MCIERROR MpvDevice::capability(DWORD item, DWORD& value) {
-    switch (item) {
-        case MCI_GETDEVCAPS_CAN_PLAY:
-        case MCI_GETDEVCAPS_USES_FILES:
-        case MCI_GETDEVCAPS_COMPOUND_DEVICE:
-            value = 1;
-            return 0;
-        case MCI_GETDEVCAPS_CAN_RECORD:
-        case MCI_GETDEVCAPS_CAN_EJECT:
-        case MCI_GETDEVCAPS_CAN_SAVE:
-            value = 0;
-            return 0;
-        case MCI_GETDEVCAPS_HAS_AUDIO:
-            value = hasAudio_ ? 1 : 0;
-            return 0;
-        case MCI_GETDEVCAPS_HAS_VIDEO:
-            value = hasVideo_ ? 1 : 0;
-            return 0;
-        case MCI_GETDEVCAPS_DEVICE_TYPE:
-            value = driverFile_ == "mciwave.drv" ? MCI_DEVTYPE_WAVEFORM_AUDIO
-                                                 : MCI_DEVTYPE_DIGITAL_VIDEO;
-            return 0;
-        default:
-            return MCIERR_UNSUPPORTED_FUNCTION;
-    }
-}
-
-MCIERROR MpvDevice::where(bool destination, MCI_RECT& rect) {
-    rect = {};
-    if (!hasVideo_ || !ctx_) return 0;  // no picture: an empty rectangle
-    int64_t width = integer("width"), height = integer("height");
-    if (destination) {
-        // The window's size once it is shown, else the size it will be shown at.
-        width = integer("osd-width");
-        height = integer("osd-height");
-        if (width <= 0 || height <= 0) {
-            width = integer("dwidth");
-            height = integer("dheight");
-        }
-    }
-    rect.right = static_cast<int32_t>(width);
-    rect.bottom = static_cast<int32_t>(height);
-    return 0;
-}
-
-MCIERROR MpvDevice::setAudio(AudioChannels channels) {
-    if (!ctx_) return MCIERR_DEVICE_NOT_READY;
-    if (channels == channels_) return 0;
-    const std::string filter = channelFilter(channels);
-    if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
-    channels_ = channels;
-    // Sound decoded before the change waits in libmpv's buffers; while not playing, drop it by
-    // going to where the device stands, so that the next play starts with the new channels.
-    if (state_ == State::Stopped || state_ == State::Paused) {
-        const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;
-        const std::string seconds = secondsText(target);
-        const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
-        restarted_ = false;
-        if (mpv_command(ctx_, command) >= 0) {
-            waitFor(Clock::now() + kSeekLimit, [this] { return restarted_ || failed_; });
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
-std::unique_ptr<Device> makeMpvDevice() { return std::make_unique<MpvDevice>(); }
+std::unique_ptr<Device> makeMpvDevice() { return std::make_unique<mpvdevice::MpvDevice>(); }
 
 std::unique_ptr<Device> makeMpvDevice(EngineMedia media) {
-    return std::make_unique<MpvDevice>(std::move(media));
+    return std::make_unique<mpvdevice::MpvDevice>(std::move(media));
 }
 
 }  // namespace mci

@@ -1,0 +1,127 @@
+// The libmpv device's class, shared by its files: MpvDevice.cpp (opening, events, playing,
+// seeking) and MpvDeviceQueries.cpp (status, capabilities, picture, channels). Internal to the
+// library; other drivers use makeMpvDevice().
+#pragma once
+
+#include <mpv/client.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mci/Driver.h"
+#include "mci/MpvDevice.h"
+#include "mci/MpvEngine.h"
+#include "mci/MpvStream.h"
+
+namespace mci::mpvdevice {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kOpenLimit = std::chrono::seconds(8);
+constexpr auto kSeekLimit = std::chrono::seconds(3);
+// time-pos moves in steps of 20-50 ms; positions in between are interpolated, never further.
+constexpr double kMaxInterpolationMs = 100.0;
+
+enum class State { NotReady, Stopped, Playing, Paused, Seeking };
+
+// "seek <seconds> absolute+exact" text for a position, in the C locale whatever Qt has set.
+std::string secondsText(double seconds);
+
+struct Wakeup {
+    uint64_t serial = 0;
+    std::atomic<bool> queued{false};
+};
+
+class MpvDevice final : public Device {
+public:
+    explicit MpvDevice(EngineMedia media = {});
+    ~MpvDevice() override;
+
+    MCIERROR open(OpenRequest& request, DeviceEvents& events) override;
+    void close(bool wait) override {
+        retireEngine(ctx_, source_, wait);
+        ctx_ = nullptr;
+        source_.reset();
+    }
+    void update() override { drain(); }
+
+    MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to) override;
+    void waitWhilePlaying(std::chrono::milliseconds limit) override;
+    MCIERROR stop() override { return halt(State::Stopped); }
+    MCIERROR pause() override { return halt(State::Paused); }
+    MCIERROR resume() override;
+    MCIERROR seek(DWORD to, bool wait) override;
+
+    MCIERROR status(DWORD item, std::optional<DWORD> track, DWORD_PTR& value) override;
+    MCIERROR capability(DWORD item, DWORD& value) override;
+    MCIERROR where(bool destination, MCI_RECT& rect) override;
+    MCIERROR setTimeFormat(DWORD format) override {
+        return format == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+    }
+    MCIERROR setAudio(AudioChannels channels) override;
+    AudioChannels audio() const override { return channels_; }
+
+    void onWakeup() {
+        wakeup_.queued = false;
+        drain();
+    }
+
+private:
+    static void wakeupCallback(void* data);
+    void queueWakeup() { wakeupCallback(&wakeup_); }
+
+    void drain();
+    void handle(const mpv_event& event);
+    void checkEnd();
+    MCIERROR halt(State state);
+    MCIERROR startPlaying();
+    bool waitFor(Clock::time_point deadline, const std::function<bool()>& done);
+
+    bool flag(const char* name) {
+        int value = 0;
+        return mpv_get_property(ctx_, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+    }
+    std::optional<double> number(const char* name) {
+        double value = 0;
+        if (mpv_get_property(ctx_, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
+        return value;
+    }
+    int64_t integer(const char* name) {
+        int64_t value = 0;
+        return mpv_get_property(ctx_, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+    }
+    DWORD lengthMs();
+    DWORD positionMs();
+    double rawPositionMs();
+
+    const uint64_t serial_;
+    const EngineMedia media_;  // played instead of the element when it has a URI
+    Wakeup wakeup_;
+    mpv_handle* ctx_ = nullptr;
+    std::shared_ptr<StreamSource> source_;
+    DeviceEvents* events_ = nullptr;
+    std::string driverFile_;
+
+    State state_ = State::NotReady;
+    bool loaded_ = false;
+    bool restarted_ = false;  // the last load or seek has completed
+    int loadError_ = 0;
+    bool failed_ = false;
+    bool atEnd_ = false;
+    bool hasVideo_ = false;
+    bool hasAudio_ = false;
+    AudioChannels channels_;
+
+    // Positions while stopped, paused or seeking: where the device stands.
+    double heldMs_ = 0;
+    // Interpolation while playing.
+    double lastRawMs_ = -1;
+    Clock::time_point rawChangedAt_;
+    double lastReportedMs_ = 0;
+};
+
+}  // namespace mci::mpvdevice
