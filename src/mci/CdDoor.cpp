@@ -27,9 +27,9 @@ std::string cdDrivePath() {
 MCIERROR setCdDoor(bool open, const std::string& drive) {
     // O_NONBLOCK opens a drive that has no disc in it.
     const int fd = ::open(drive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV
-                           ? MCIERR_DEVICE_NOT_INSTALLED
-                           : MCIERR_HARDWARE;
+    if (fd < 0)
+        return errno == ENOENT || errno == ENXIO || errno == ENODEV ? MCIERR_DEVICE_NOT_INSTALLED
+                                                                    : MCIERR_HARDWARE;
     const int result = ::ioctl(fd, open ? CDROMEJECT : CDROMCLOSETRAY, 0);
     const int failure = errno;
     ::close(fd);

@@ -52,7 +52,7 @@ MCIERROR split(std::string_view text, Words& words) {
     // Trailing "wait" / "notify", each at most once.
     while (words.list.size() > 2) {
         const std::string& last = words.list.back();
-        const DWORD flag = sameText(last, "wait") ? MCI_WAIT
+        const DWORD flag = sameText(last, "wait")     ? MCI_WAIT
                            : sameText(last, "notify") ? MCI_NOTIFY
                                                       : 0;
         if (!flag) break;
@@ -112,15 +112,18 @@ MCIERROR matchSet(const std::vector<std::string>& words, const SetPhrase*& found
     for (const SetPhrase& phrase : kSetPhrases) {
         const auto expected = phraseWords(phrase.words);
         size_t same = 0;
-        while (same < words.size() && same < expected.size() && sameText(words[same], expected[same])) {
+        while (same < words.size() && same < expected.size() &&
+               sameText(words[same], expected[same])) {
             ++same;
         }
         if (same == expected.size() && same == words.size()) {
             found = &phrase;
             return 0;
         }
-        if (same == words.size()) best = MCIERR_MISSING_PARAMETER;  // a phrase cut short
-        else if (same == expected.size() && best != MCIERR_MISSING_PARAMETER) best = MCIERR_EXTRA_CHARACTERS;
+        if (same == words.size())
+            best = MCIERR_MISSING_PARAMETER;  // a phrase cut short
+        else if (same == expected.size() && best != MCIERR_MISSING_PARAMETER)
+            best = MCIERR_EXTRA_CHARACTERS;
     }
     return best;
 }
@@ -145,8 +148,8 @@ MCIERROR runSet(const Words& words, DWORD_PTR callback) {
         MCI_SET_PARMS parms;
         parms.dwCallback = callback;
         parms.dwAudio = phrase->audio;
-        const MCIERROR error =
-            mciSendCommand(id, MCI_SET, phrase->flags | words.flags, reinterpret_cast<DWORD_PTR>(&parms));
+        const MCIERROR error = mciSendCommand(id, MCI_SET, phrase->flags | words.flags,
+                                              reinterpret_cast<DWORD_PTR>(&parms));
         if (error && !first) first = error;
     }
     return first;

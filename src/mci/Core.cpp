@@ -7,6 +7,8 @@
 //   (stop, pause, seek, close, a play with MCI_FROM) aborts it; any other later command sent
 //   with MCI_NOTIFY supersedes it;
 // - a command that fails posts nothing and changes nothing.
+#include "mci/Core.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "mci/Core.h"
 #include "mci/DeviceChoice.h"
 #include "mci/Driver.h"
 #include "mci/Element.h"
@@ -27,12 +28,12 @@ namespace {
 struct Slot;
 
 class SlotEvents final : public DeviceEvents {
-public:
+  public:
     explicit SlotEvents(Slot& slot) : slot_(slot) {}
     void playEnded() override;
     void playFailed() override;
 
-private:
+  private:
     Slot& slot_;
 };
 
@@ -210,8 +211,8 @@ MCIERROR setDevice(Device& device, DWORD flags, MCI_SET_PARMS* p) {
 }
 
 MCIERROR seekTarget(Device& device, DWORD flags, MCI_SEEK_PARMS* p, DWORD& to) {
-    const int given = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) +
-                      !!(flags & MCI_SEEK_TO_END);
+    const int given =
+        !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END);
     if (given == 0) return MCIERR_MISSING_PARAMETER;
     if (given > 1) return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (flags & MCI_TO) {
@@ -230,8 +231,8 @@ MCIERROR seekTarget(Device& device, DWORD flags, MCI_SEEK_PARMS* p, DWORD& to) {
 // One command to an open device (not open, not close).
 MCIERROR runCommand(Slot& slot, DWORD message, DWORD flags, DWORD_PTR params) {
     Device& device = *slot.device;
-    bool endsPlay = false;       // stops or moves the playback
-    bool completesNow = true;    // false: completes at the end of the media
+    bool endsPlay = false;     // stops or moves the playback
+    bool completesNow = true;  // false: completes at the end of the media
     MCIERROR error = 0;
     switch (message) {
         case MCI_PLAY: {

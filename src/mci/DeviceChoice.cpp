@@ -15,28 +15,24 @@ namespace {
 
 // The registration the player writes, then the formats of a current desktop.
 constexpr ProfileDefault kExtensions[] = {
-    {"mid", "Sequencer"},   {"midi", "Sequencer"},   {"rmi", "Sequencer"},
-    {"wav", "waveaudio"},   {"avi", "AVIVideo"},     {"cda", "CDAudio"},
-    {"aif", "MPEGVideo"},   {"aifc", "MPEGVideo"},   {"aiff", "MPEGVideo"},
-    {"au", "MPEGVideo"},    {"snd", "MPEGVideo"},    {"m3u", "MPEGVideo"},
-    {"mp3", "MPEGVideo"},   {"mp2", "MPEGVideo"},    {"mpa", "MPEGVideo"},
-    {"mpe", "MPEGVideo"},   {"mpeg", "MPEGVideo"},   {"mpg", "MPEGVideo"},
-    {"mpv2", "MPEGVideo"},  {"mp2v", "MPEGVideo"},   {"m1v", "MPEGVideo"},
-    {"asf", "MPEGVideo2"},  {"asx", "MPEGVideo2"},   {"ivf", "MPEGVideo2"},
-    {"wax", "MPEGVideo2"},  {"wvx", "MPEGVideo2"},   {"wm", "MPEGVideo2"},
-    {"wmx", "MPEGVideo2"},  {"wma", "MPEGVideo2"},   {"wmp", "MPEGVideo2"},
-    {"wmv", "MPEGVideo2"},  {"dat", "MPEGVideo"},    {"cjt", "MPEGVideo"},
-    {"flac", "MPEGVideo"},  {"ogg", "MPEGVideo"},    {"oga", "MPEGVideo"},
-    {"opus", "MPEGVideo"},  {"m4a", "MPEGVideo"},    {"aac", "MPEGVideo"},
-    {"mp4", "MPEGVideo"},   {"m4v", "MPEGVideo"},    {"mkv", "MPEGVideo"},
-    {"webm", "MPEGVideo"},  {"mov", "MPEGVideo"},    {"wv", "MPEGVideo"},
+    {"mid", "Sequencer"},  {"midi", "Sequencer"}, {"rmi", "Sequencer"},  {"wav", "waveaudio"},
+    {"avi", "AVIVideo"},   {"cda", "CDAudio"},    {"aif", "MPEGVideo"},  {"aifc", "MPEGVideo"},
+    {"aiff", "MPEGVideo"}, {"au", "MPEGVideo"},   {"snd", "MPEGVideo"},  {"m3u", "MPEGVideo"},
+    {"mp3", "MPEGVideo"},  {"mp2", "MPEGVideo"},  {"mpa", "MPEGVideo"},  {"mpe", "MPEGVideo"},
+    {"mpeg", "MPEGVideo"}, {"mpg", "MPEGVideo"},  {"mpv2", "MPEGVideo"}, {"mp2v", "MPEGVideo"},
+    {"m1v", "MPEGVideo"},  {"asf", "MPEGVideo2"}, {"asx", "MPEGVideo2"}, {"ivf", "MPEGVideo2"},
+    {"wax", "MPEGVideo2"}, {"wvx", "MPEGVideo2"}, {"wm", "MPEGVideo2"},  {"wmx", "MPEGVideo2"},
+    {"wma", "MPEGVideo2"}, {"wmp", "MPEGVideo2"}, {"wmv", "MPEGVideo2"}, {"dat", "MPEGVideo"},
+    {"cjt", "MPEGVideo"},  {"flac", "MPEGVideo"}, {"ogg", "MPEGVideo"},  {"oga", "MPEGVideo"},
+    {"opus", "MPEGVideo"}, {"m4a", "MPEGVideo"},  {"aac", "MPEGVideo"},  {"mp4", "MPEGVideo"},
+    {"m4v", "MPEGVideo"},  {"mkv", "MPEGVideo"},  {"webm", "MPEGVideo"}, {"mov", "MPEGVideo"},
+    {"wv", "MPEGVideo"},
 };
 
 constexpr ProfileDefault kDrivers[] = {
-    {"cdaudio", "mcicda.drv"},      {"sequencer", "mciseq.drv"},
-    {"waveaudio", "mciwave.drv"},   {"avivideo", "mciavi.drv"},
-    {"videodisc", "mcipionr.drv"},  {"vcr", "mcivisca.drv"},
-    {"MPEGVideo", "mciqtz.drv"},    {"MPEGVideo2", "mciqtz.drv"},
+    {"cdaudio", "mcicda.drv"},   {"sequencer", "mciseq.drv"},   {"waveaudio", "mciwave.drv"},
+    {"avivideo", "mciavi.drv"},  {"videodisc", "mcipionr.drv"}, {"vcr", "mcivisca.drv"},
+    {"MPEGVideo", "mciqtz.drv"}, {"MPEGVideo2", "mciqtz.drv"},
 };
 
 bool sameText(std::string_view a, std::string_view b) {
@@ -49,7 +45,8 @@ bool sameText(std::string_view a, std::string_view b) {
 std::optional<std::string> lookUp(const char* file, std::string_view section, std::string_view key,
                                   std::span<const ProfileDefault> defaults) {
     if (key.empty()) return std::nullopt;
-    std::optional<std::string> value = profile::readProfileString(mciProfilePath(file), section, key);
+    std::optional<std::string> value =
+        profile::readProfileString(mciProfilePath(file), section, key);
     if (!value) {
         for (const ProfileDefault& entry : defaults) {
             if (sameText(entry.key, key)) value = std::string(entry.value);

@@ -43,7 +43,7 @@ struct AudioChannels {
 
 // The device's reports to the core (which turns them into notifications).
 class DeviceEvents {
-public:
+  public:
     virtual ~DeviceEvents() = default;
     // The play in progress reached the end of the media (or the play's end point). The device
     // is stopped there and reports position == length.
@@ -57,7 +57,7 @@ public:
 // time format (milliseconds unless setTimeFormat changed it). Every command returns 0 or an
 // MCIERR_ code; a failed command leaves the device as it was.
 class Device {
-public:
+  public:
     // Must return promptly (bounded), whatever the engine does; close() is not called first when
     // an open failed.
     virtual ~Device() = default;

@@ -18,11 +18,8 @@ struct DriverEntry {
 };
 
 constexpr DriverEntry kDrivers[] = {
-    {"mciqtz.drv", makeMpvDevice},
-    {"mciwave.drv", makeMpvDevice},
-    {"mciavi.drv", makeMpvDevice},
-    {"mciseq.drv", makeMidiDevice},
-    {"mcicda.drv", makeCdDevice},
+    {"mciqtz.drv", makeMpvDevice},  {"mciwave.drv", makeMpvDevice}, {"mciavi.drv", makeMpvDevice},
+    {"mciseq.drv", makeMidiDevice}, {"mcicda.drv", makeCdDevice},
 };
 
 bool sameText(std::string_view a, std::string_view b) {

@@ -39,7 +39,7 @@ std::string lowerExtension(const std::string& fileName) {
 }
 
 class LocalFileReader final : public ElementReader {
-public:
+  public:
     explicit LocalFileReader(int fd) : fd_(fd) {}
     ~LocalFileReader() override { ::close(fd_); }
 
@@ -62,7 +62,7 @@ public:
         return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
     }
 
-private:
+  private:
     int fd_;
     off_t offset_ = 0;
 };

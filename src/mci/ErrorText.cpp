@@ -1,10 +1,11 @@
 // The library's texts for the published error numbers: one table, walked by mciGetErrorString and
 // by the tests.
+#include "mci/ErrorText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "mci/ErrorText.h"
 #include "mci/mci.h"
 
 namespace mci {
@@ -12,10 +13,13 @@ namespace mci {
 const ErrorText kErrorTexts[] = {
     {0, "The command was carried out."},
     {MCIERR_INVALID_DEVICE_ID, "The device identifier does not name an open device."},
-    {MCIERR_UNRECOGNIZED_KEYWORD, "The command contains a keyword or flag the device does not know."},
+    {MCIERR_UNRECOGNIZED_KEYWORD,
+     "The command contains a keyword or flag the device does not know."},
     {MCIERR_UNRECOGNIZED_COMMAND, "The command is not known."},
-    {MCIERR_HARDWARE, "The device reported a hardware problem. Check that it is present and working."},
-    {MCIERR_INVALID_DEVICE_NAME, "The device name is not an open device, and no driver is configured for it."},
+    {MCIERR_HARDWARE,
+     "The device reported a hardware problem. Check that it is present and working."},
+    {MCIERR_INVALID_DEVICE_NAME,
+     "The device name is not an open device, and no driver is configured for it."},
     {MCIERR_OUT_OF_MEMORY, "There is not enough memory to carry out the command."},
     {MCIERR_DEVICE_OPEN, "The device is already open under that name."},
     {MCIERR_CANNOT_LOAD_DRIVER, "The driver configured for this device type is not available."},
@@ -27,7 +31,9 @@ const ErrorText kErrorTexts[] = {
     {MCIERR_DRIVER_INTERNAL, "The device driver failed (internal error)."},
     {MCIERR_MISSING_PARAMETER, "The command needs a parameter that is missing."},
     {MCIERR_UNSUPPORTED_FUNCTION, "The device cannot carry out this command."},
-    {MCIERR_FILE_NOT_FOUND, "The file cannot be opened: it does not exist, is not a regular file, or its name is not a local path or a network (UNC) path."},
+    {MCIERR_FILE_NOT_FOUND,
+     "The file cannot be opened: it does not exist, is not a regular file, or its name is not a "
+     "local path or a network (UNC) path."},
     {MCIERR_DEVICE_NOT_READY, "The device is not ready."},
     {MCIERR_INTERNAL, "An internal error occurred in the media library."},
     {MCIERR_DRIVER, "The device driver reported an error."},
@@ -46,7 +52,8 @@ const ErrorText kErrorTexts[] = {
     {MCIERR_BAD_TIME_FORMAT, "The device does not support this time format."},
     {MCIERR_NO_CLOSING_QUOTE, "A quoted text in the command has no closing quote."},
     {MCIERR_DUPLICATE_FLAGS, "An option is given more than once."},
-    {MCIERR_INVALID_FILE, "The file cannot be played: it is not a media file this device can read, or it is damaged."},
+    {MCIERR_INVALID_FILE,
+     "The file cannot be played: it is not a media file this device can read, or it is damaged."},
     {MCIERR_NULL_PARAMETER_BLOCK, "The command needs a parameter block and none was given."},
     {MCIERR_UNNAMED_RESOURCE, "An unnamed file cannot be saved."},
     {MCIERR_NEW_REQUIRES_ALIAS, "A new device must be given an alias."},

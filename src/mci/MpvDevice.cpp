@@ -91,9 +91,8 @@ MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
                           nullptr};
     if (mpv_command(ctx_, load) < 0) return MCIERR_DRIVER_INTERNAL;
     // Ready when the file is loaded and the first frames are decoded (the initial "seek").
-    const bool ready = waitFor(Clock::now() + kOpenLimit, [this] {
-        return failed_ || (loaded_ && restarted_);
-    });
+    const bool ready =
+        waitFor(Clock::now() + kOpenLimit, [this] { return failed_ || (loaded_ && restarted_); });
     if (failed_) return loadError(loadError_);
     if (!ready) return MCIERR_DEVICE_NOT_READY;
     if (integer("playlist-count") > 1) return MCIERR_INVALID_FILE;  // a playlist, not media
@@ -114,8 +113,7 @@ bool MpvDevice::waitFor(Clock::time_point deadline, const std::function<bool()>&
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero()) return false;
         // Also woken every 50 ms, so that a condition read from properties is seen.
-        const double timeout =
-            std::min(0.05, std::chrono::duration<double>(left).count());
+        const double timeout = std::min(0.05, std::chrono::duration<double>(left).count());
         const mpv_event* event = mpv_wait_event(ctx_, timeout);
         if (event->event_id != MPV_EVENT_NONE) handle(*event);
         drain();

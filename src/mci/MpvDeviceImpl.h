@@ -37,7 +37,7 @@ struct Wakeup {
 };
 
 class MpvDevice final : public Device {
-public:
+  public:
     explicit MpvDevice(EngineMedia media = {});
     ~MpvDevice() override;
 
@@ -70,7 +70,7 @@ public:
         drain();
     }
 
-private:
+  private:
     static void wakeupCallback(void* data);
     void queueWakeup() { wakeupCallback(&wakeup_); }
 

@@ -39,8 +39,7 @@ DWORD MpvDevice::positionMs() {
     }
     double ms = raw;
     if (!flag("core-idle")) {
-        const double since =
-            std::chrono::duration<double, std::milli>(now - rawChangedAt_).count();
+        const double since = std::chrono::duration<double, std::milli>(now - rawChangedAt_).count();
         ms += std::min(since, kMaxInterpolationMs);
     }
     // Never backwards during a play; the length only once the end is really reached.
@@ -61,11 +60,21 @@ MCIERROR MpvDevice::status(DWORD item, std::optional<DWORD> track, DWORD_PTR& va
             return 0;
         case MCI_STATUS_MODE:
             switch (state_) {
-                case State::NotReady: value = MCI_MODE_NOT_READY; break;
-                case State::Stopped: value = MCI_MODE_STOP; break;
-                case State::Playing: value = MCI_MODE_PLAY; break;
-                case State::Paused: value = MCI_MODE_PAUSE; break;
-                case State::Seeking: value = MCI_MODE_SEEK; break;
+                case State::NotReady:
+                    value = MCI_MODE_NOT_READY;
+                    break;
+                case State::Stopped:
+                    value = MCI_MODE_STOP;
+                    break;
+                case State::Playing:
+                    value = MCI_MODE_PLAY;
+                    break;
+                case State::Paused:
+                    value = MCI_MODE_PAUSE;
+                    break;
+                case State::Seeking:
+                    value = MCI_MODE_SEEK;
+                    break;
             }
             return 0;
         case MCI_STATUS_NUMBER_OF_TRACKS:

@@ -15,7 +15,7 @@ namespace mci {
 
 // One element, shared by the device and every stream libmpv opens on it.
 class StreamSource {
-public:
+  public:
     StreamSource(std::unique_ptr<ElementReader> reader, std::string uri);
     const std::string& uri() const { return uri_; }
     // Makes every later read fail at once (close, open timeout). Thread-safe.
@@ -26,7 +26,7 @@ public:
     int64_t readAt(int64_t offset, char* buffer, uint64_t size);
     int64_t size();
 
-private:
+  private:
     std::mutex lock_;
     std::unique_ptr<ElementReader> reader_;
     int64_t readerOffset_ = 0;

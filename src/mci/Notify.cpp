@@ -42,8 +42,7 @@ void postNotify(DWORD_PTR callback, DWORD code, MCIDEVICEID device) {
     QCoreApplication* app = QCoreApplication::instance();
     if (callback == 0 || !app || QCoreApplication::closingDown()) return;
     QMetaObject::invokeMethod(
-        app, [callback, code, device] { deliver(callback, code, device); },
-        Qt::QueuedConnection);
+        app, [callback, code, device] { deliver(callback, code, device); }, Qt::QueuedConnection);
 }
 
 }  // namespace mci

@@ -28,7 +28,8 @@ uint32_t le32(const std::vector<char>& b, size_t at) {
     return v;
 }
 uint16_t le16(const std::vector<char>& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                                 (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
 // Reads a 16-bit, 32-bit or float stereo WAV file and measures each channel.
@@ -87,7 +88,7 @@ Measured measure(const std::string& path) {
 }
 
 class Channels : public MciTest {
-protected:
+  protected:
     void TearDown() override {
         ::setenv("VURO_MCI_AO", "null", 1);
         MciTest::TearDown();
@@ -111,7 +112,7 @@ protected:
     std::string output_;
 };
 
-constexpr double kSound = 0.1;     // the clip's channels are at about 0.35 RMS
+constexpr double kSound = 0.1;  // the clip's channels are at about 0.35 RMS
 constexpr double kSilence = 0.001;
 
 }  // namespace

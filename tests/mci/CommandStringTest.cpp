@@ -53,7 +53,7 @@ const StringCase kCases[] = {
 };
 
 class CommandString : public MciTest {
-protected:
+  protected:
     void SetUp() override {
         MciTest::SetUp();
         ::setenv("VURO_MCI_CDROM", (configDir_ + "/no-such-drive").c_str(), 1);
@@ -108,9 +108,8 @@ TEST_F(CommandString, ReachesOpenDevicesByAllAliasOrType) {
     RecordingTarget target;
     EXPECT_EQ(mciSendString("set all audio all on notify", nullptr, 0, target.callback()), 0u);
     ASSERT_TRUE(target.waitForCount(2));
-    EXPECT_EQ(target.received,
-              (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, p.wDeviceID},
-                                         {MCI_NOTIFY_SUCCESSFUL, other}}));
+    EXPECT_EQ(target.received, (std::vector<Notification>{{MCI_NOTIFY_SUCCESSFUL, p.wDeviceID},
+                                                          {MCI_NOTIFY_SUCCESSFUL, other}}));
 
     EXPECT_EQ(mciSendString("close tune wait", nullptr, 0, 0), 0u);
     EXPECT_EQ(mciSendString("close tune", nullptr, 0, 0), MCIERR_INVALID_DEVICE_NAME);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class DeviceChoice : public MciTest {
-protected:
+  protected:
     void write(const char* file, const char* section, const char* key, const char* value) {
         ASSERT_TRUE(profile::writeProfileString(mciProfilePath(file), section, key, value));
     }

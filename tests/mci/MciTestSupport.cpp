@@ -1,10 +1,11 @@
 #include "MciTestSupport.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "mci/EngineLog.h"
 
@@ -36,8 +37,8 @@ MCIERROR openElement(const std::string& path, MCIDEVICEID& id, DWORD flags, DWOR
     MCI_OPEN_PARMS p;
     p.dwCallback = callback;
     p.lpstrElementName = path.c_str();
-    const MCIERROR error = mciSendCommand(0, MCI_OPEN, flags | MCI_OPEN_ELEMENT,
-                                          reinterpret_cast<DWORD_PTR>(&p));
+    const MCIERROR error =
+        mciSendCommand(0, MCI_OPEN, flags | MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&p));
     id = p.wDeviceID;
     return error;
 }
@@ -45,8 +46,8 @@ MCIERROR openElement(const std::string& path, MCIDEVICEID& id, DWORD flags, DWOR
 DWORD_PTR status(MCIDEVICEID id, DWORD item) {
     MCI_STATUS_PARMS p;
     p.dwItem = item;
-    const MCIERROR error = mciSendCommand(id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM,
-                                          reinterpret_cast<DWORD_PTR>(&p));
+    const MCIERROR error =
+        mciSendCommand(id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&p));
     EXPECT_EQ(error, 0u) << "status item " << item;
     return p.dwReturn;
 }

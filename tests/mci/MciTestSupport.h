@@ -31,7 +31,7 @@ struct Notification {
 };
 
 class RecordingTarget : public MciNotifyTarget {
-public:
+  public:
     RecordingTarget() : callback_(mciRegisterTarget(this)) {}
     ~RecordingTarget() override { unregister(); }
     void unregister() {
@@ -45,7 +45,7 @@ public:
     }
     std::vector<Notification> received;
 
-private:
+  private:
     DWORD_PTR callback_;
 };
 
@@ -61,13 +61,13 @@ MCIERROR seek(MCIDEVICEID id, DWORD to, DWORD flags = MCI_WAIT, DWORD_PTR callba
 // A private profile folder (XDG_CONFIG_HOME) per test; closes every device after the test and,
 // unless a test expects engine errors, fails on an error logged by the engine.
 class MciTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     void expectEngineErrors() { engineErrorsExpected_ = true; }
     std::string configDir_;
 
-private:
+  private:
     bool engineErrorsExpected_ = false;
 };
 

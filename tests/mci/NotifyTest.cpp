@@ -7,7 +7,7 @@ using namespace mcitest;
 namespace {
 
 class Notify : public MciTest {
-protected:
+  protected:
     MCIDEVICEID openClip(const char* file = "tone2s.wav") {
         MCIDEVICEID id = 0;
         EXPECT_EQ(openElement(media(file), id), 0u);

@@ -155,9 +155,9 @@ TEST_F(Playback, SeekToTheEndAndToTheStart) {
               0u);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 0u);
     MCI_SEEK_PARMS end;
-    ASSERT_EQ(mciSendCommand(id, MCI_SEEK, MCI_WAIT | MCI_SEEK_TO_END,
-                             reinterpret_cast<DWORD_PTR>(&end)),
-              0u);
+    ASSERT_EQ(
+        mciSendCommand(id, MCI_SEEK, MCI_WAIT | MCI_SEEK_TO_END, reinterpret_cast<DWORD_PTR>(&end)),
+        0u);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), length);
     EXPECT_EQ(seek(id, static_cast<DWORD>(length) + 1), MCIERR_OUTOFRANGE);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), length);
@@ -188,7 +188,8 @@ TEST_F(Playback, TimeFormatIsMilliseconds) {
     ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
     MCI_SET_PARMS p;
     p.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
-    EXPECT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&p)), 0u);
+    EXPECT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&p)),
+              0u);
     p.dwTimeFormat = MCI_FORMAT_HMS;
     EXPECT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&p)),
               MCIERR_BAD_TIME_FORMAT);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -38,13 +38,13 @@ public:
         return ::poll(&p, 1, static_cast<int>(wait.count())) > 0;
     }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 class Refusal : public MciTest {
-protected:
+  protected:
     void SetUp() override {
         MciTest::SetUp();
         dir_ = configDir_ + "/files";
@@ -154,7 +154,7 @@ TEST_F(Refusal, OpenNeedsAnElementOrAType) {
                              reinterpret_cast<DWORD_PTR>(&typeOnly)),
               MCIERR_FILENAME_REQUIRED);
     MCI_OPEN_PARMS noType;
-    EXPECT_EQ(mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE,
-                             reinterpret_cast<DWORD_PTR>(&noType)),
-              MCIERR_DEVICE_TYPE_REQUIRED);
+    EXPECT_EQ(
+        mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE, reinterpret_cast<DWORD_PTR>(&noType)),
+        MCIERR_DEVICE_TYPE_REQUIRED);
 }

@@ -125,9 +125,8 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
     if (!isWritableSection(section) || !isWritableKey(key) || !isWritableValue(value)) {
         return false;
     }
-    return editFile(file, [&](const std::string& text) {
-        return withValue(text, section, key, value);
-    });
+    return editFile(file,
+                    [&](const std::string& text) { return withValue(text, section, key, value); });
 }
 
 bool deleteProfileKey(const std::string& file, std::string_view section, std::string_view key) {

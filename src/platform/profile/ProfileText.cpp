@@ -22,8 +22,8 @@ std::vector<Line> splitLines(std::string_view text) {
             break;
         }
         size_t contentEnd = (lf > start && text[lf - 1] == '\r') ? lf - 1 : lf;
-        lines.push_back({text.substr(start, contentEnd - start),
-                         text.substr(contentEnd, lf + 1 - contentEnd)});
+        lines.push_back(
+            {text.substr(start, contentEnd - start), text.substr(contentEnd, lf + 1 - contentEnd)});
         start = lf + 1;
     }
     return lines;

@@ -14,7 +14,7 @@ using namespace profile;
 namespace {
 
 class ProfileFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/vuro-profile-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
