@@ -9,6 +9,7 @@
 // - a command that fails posts nothing and changes nothing.
 #include "mci/Core.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -56,7 +57,9 @@ struct Slot {
 void SlotEvents::playEnded() { slot_.finishPending(MCI_NOTIFY_SUCCESSFUL); }
 void SlotEvents::playFailed() { slot_.finishPending(MCI_NOTIFY_FAILURE); }
 
-std::vector<std::unique_ptr<Slot>> slots;  // oldest first; GUI thread only
+// Oldest first; GUI thread only. Never destroyed with the program's statics: devices are closed
+// by mciCloseAll, which the end of the QCoreApplication runs, while their engines can still stop.
+std::vector<std::unique_ptr<Slot>>& devices = *new std::vector<std::unique_ptr<Slot>>;
 MCIDEVICEID lastId = 0;
 
 // The flags each command accepts besides MCI_NOTIFY and MCI_WAIT.
@@ -96,7 +99,7 @@ std::string lower(std::string text) {
 }
 
 Slot* findSlot(MCIDEVICEID id) {
-    for (auto& slot : slots) {
+    for (auto& slot : devices) {
         if (slot->id == id) return slot.get();
     }
     return nullptr;
@@ -114,6 +117,13 @@ Parms* block(DWORD_PTR params) {
     return reinterpret_cast<Parms*>(params);
 }
 
+void closeAllAtTheEnd() {
+    static bool registered = false;
+    if (registered || !QCoreApplication::instance()) return;
+    qAddPostRoutine(mciCloseAll);
+    registered = true;
+}
+
 MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     const bool byElement = flags & MCI_OPEN_ELEMENT;
@@ -124,7 +134,7 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     if (flags & MCI_OPEN_ALIAS) {
         if (!p->lpstrAlias || !*p->lpstrAlias) return MCIERR_MISSING_STRING_ARGUMENT;
         alias = p->lpstrAlias;
-        for (const auto& slot : slots) {
+        for (const auto& slot : devices) {
             if (sameText(slot->alias, alias)) return MCIERR_DUPLICATE_ALIAS;
         }
     }
@@ -164,15 +174,16 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     slot->alias = alias;
     slot->typeName = request.typeName;
     p->wDeviceID = slot->id;
-    slots.push_back(std::move(slot));
+    devices.push_back(std::move(slot));
+    closeAllAtTheEnd();
     if (flags & MCI_NOTIFY) postNotify(p->dwCallback, MCI_NOTIFY_SUCCESSFUL, p->wDeviceID);
     return 0;
 }
 
 void closeSlot(Slot* which, bool wait) {
-    auto it = std::find_if(slots.begin(), slots.end(), [&](auto& s) { return s.get() == which; });
+    auto it = std::find_if(devices.begin(), devices.end(), [&](auto& s) { return s.get() == which; });
     std::unique_ptr<Slot> slot = std::move(*it);
-    slots.erase(it);
+    devices.erase(it);
     slot->finishPending(MCI_NOTIFY_ABORTED);
     slot->device->close(wait);
     slot->device.reset();
@@ -318,15 +329,15 @@ MCIERROR runCommand(Slot& slot, DWORD message, DWORD flags, DWORD_PTR params) {
 
 std::vector<MCIDEVICEID> openDevices() {
     std::vector<MCIDEVICEID> ids;
-    for (const auto& slot : slots) ids.push_back(slot->id);
+    for (const auto& slot : devices) ids.push_back(slot->id);
     return ids;
 }
 
 MCIDEVICEID deviceNamed(std::string_view name) {
-    for (const auto& slot : slots) {
+    for (const auto& slot : devices) {
         if (!slot->alias.empty() && sameText(slot->alias, name)) return slot->id;
     }
-    for (const auto& slot : slots) {
+    for (const auto& slot : devices) {
         if (slot->alias.empty() && sameText(slot->typeName, name)) return slot->id;
     }
     return 0;
@@ -352,7 +363,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flagBits, D
     const DWORD_PTR callback = params ? block<MCI_GENERIC_PARMS>(params)->dwCallback : 0;
     if (device == MCI_ALL_DEVICE_ID) {
         if (message != MCI_CLOSE) return MCIERR_CANNOT_USE_ALL;
-        while (!slots.empty()) closeSlot(slots.front().get(), flags & MCI_WAIT);
+        while (!devices.empty()) closeSlot(devices.front().get(), flags & MCI_WAIT);
         if (flags & MCI_NOTIFY) postNotify(callback, MCI_NOTIFY_SUCCESSFUL, device);
         return 0;
     }
@@ -368,6 +379,6 @@ MCIERROR mciSendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flagBits, D
 }
 
 void mciCloseAll() {
-    while (!slots.empty()) closeSlot(slots.front().get(), true);
+    while (!devices.empty()) closeSlot(devices.front().get(), true);
     settleDrivers(std::chrono::seconds(3));
 }

@@ -27,7 +27,9 @@ MCIERROR loadError(int mpvError) {
     }
 }
 
-std::unordered_map<uint64_t, MpvDevice*> liveDevices;  // GUI thread only
+// GUI thread only; never destroyed with the program's statics (a device may outlive them).
+std::unordered_map<uint64_t, MpvDevice*>& liveDevices =
+    *new std::unordered_map<uint64_t, MpvDevice*>;
 uint64_t nextSerial = 1;
 
 }  // namespace
