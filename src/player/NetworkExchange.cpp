@@ -2,16 +2,18 @@
 // "getfilename" on port 8888 with the file's UNC path; a receiving player asks by address and
 // takes the answer on port 8889.
 //
-// TcpSAccept runs on a connection thread of the server. It only reads its line and, when the
-// line has an effect on the player, posts that effect to the GUI thread, one per line, in order
-// of arrival. A line counts as an answer only while a request of ours to that address is
-// pending: a random host on the LAN must not replace the user's playlist.
+// TcpSAccept runs on a connection thread of the server. It answers requests there, and posts
+// the effect of an answer to the GUI thread, one per line, in order of arrival. A line counts as
+// an answer only while a request of ours to the address it came from is pending: otherwise any
+// host on the LAN could wipe the user's playlist and make the player open a path of its choosing.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QFile>
-#include <algorithm>
 #include <QMetaObject>
 #include <QThread>
-#include <arpa/inet.h>
-#include <netdb.h>
+#include <algorithm>
 
 #include "mci/smb/SmbReader.h"
 #include "net/Sockets.h"
@@ -28,25 +30,14 @@ constexpr const char* kRequest = "getfilename";
 constexpr const char* kNoFile = "NoneFile";
 constexpr auto kAnswerWindow = std::chrono::seconds(30);
 
-// The dotted IPv4 address a request to `host` goes to, or empty when it does not resolve.
-std::string resolveIPv4(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return {};
+// The dotted address a connected socket reaches: what the peer's answer will come from, also
+// when the user typed a host name or an address in a form of its own ("127.1").
+std::string connectedAddress(int handle) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
     char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text,
-              sizeof text);
-    freeaddrinfo(found);
-    return text;
-}
-
-// "\\HOST\SHARE\..." -> "HOST".
-std::string uncHost(const std::string& unc) {
-    if (unc.rfind("\\\\", 0) != 0) return {};
-    const auto end = unc.find('\\', 2);
-    return unc.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+    return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : std::string();
 }
 
 QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
@@ -93,11 +84,16 @@ void TVP2::N_ReceiveClick() {
     TcpC->SetRemotePort("8888");
     TcpC->SetActive(true);
     if (TcpC->Connect()) {
+        // The answer can come back before the write returns, so the request is pending first.
+        const std::string asked = connectedAddress(TcpC->SocketHandle());
         {
             std::lock_guard pendingLock(pendingMutex_);
-            pending_.push_back({resolveIPv4(host), std::chrono::steady_clock::now()});
+            pending_.push_back({asked, std::chrono::steady_clock::now()});
         }
-        TcpC->WriteLine(kRequest, "\r\n");
+        if (TcpC->WriteLine(kRequest, "\r\n") < 0) {
+            std::lock_guard pendingLock(pendingMutex_);
+            takePendingAnswer(asked);  // never asked after all
+        }
     }
     TcpC->Disconnect();
 }
@@ -113,55 +109,55 @@ void TVP2::N_netfileClick() {
 
 void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
     const std::string line = ClientSocket.ReadLine("\r\n");
-    if (!ClientSocket.LineComplete()) return;  // nothing arrived
+    if (!ClientSocket.LineComplete()) return;  // nothing, too much, or too slow: no effect
     const std::string peer = ClientSocket.RemoteHost();
     const bool request = line == kRequest;
-    if (!request && !takePendingAnswer(peer)) return;
+    if (!request) {
+        // Taken and posted under one lock, so that the effects keep the order of arrival.
+        std::lock_guard lock(pendingMutex_);
+        if (!takePendingAnswer(peer)) return;
+        // The broadcaster names itself by its computer name, which this machine may not
+        // resolve; the address it answered from reaches the same share.
+        if (const auto unc = parseUnc(line)) setUncHostFallback(unc->host, peer);
+        QMetaObject::invokeMethod(
+            this, [this, line] { receiveLine(line); }, Qt::QueuedConnection);
+    }
 
     std::string answer;
-    {
+    if (request) {
         std::lock_guard lock(answerMutex_);
         answer = answer_.empty() ? kNoFile : answer_;
     }
-    {
-        std::lock_guard lock(tcpcMutex_);
-        TcpC->SetRemoteHost(peer);
-        TcpC->SetRemotePort("8889");
-        TcpC->SetActive(true);
-        if (request) {
-            if (TcpC->Connect()) TcpC->WriteLine(answer, "\r\n");
-            TcpC->Disconnect();
-        }
-    }
-    if (!request) {
-        QMetaObject::invokeMethod(
-            this, [this, line, peer] { receiveLine(line, peer); }, Qt::QueuedConnection);
+    std::lock_guard lock(tcpcMutex_);
+    TcpC->SetRemoteHost(peer);
+    TcpC->SetRemotePort("8889");
+    TcpC->SetActive(true);
+    if (request) {
+        if (TcpC->Connect()) TcpC->WriteLine(answer, "\r\n");
+        TcpC->Disconnect();
     }
 }
 
 // The effect of an answer, on the GUI thread.
-void TVP2::receiveLine(const std::string& line, const std::string& peer) {
+void TVP2::receiveLine(const std::string& line) {
     runHandler([&] {
         if (line == kNoFile) {
             dialogs().messageDialog("远程没有设置网络播放!");
             return;
         }
-        // The broadcaster names itself by its computer name; where that name does not resolve
-        // here, the address the answer came from reaches the same share.
-        const std::string host = uncHost(line);
-        if (!host.empty() && resolveIPv4(host).empty()) setUncHostFallback(host, peer);
         ListBox->Clear();
         ListBox->Add(line);
         trackno = 0;
-        showname->setText(qbytes(MP.FileName));
+        showname->setText(qbytes(MP.FileName));  // the new title comes when the path opens
         SetTm1Enabled(true);
     });
 }
 
+// Expects pendingMutex_ held.
 bool TVP2::takePendingAnswer(const std::string& peer) {
-    std::lock_guard lock(pendingMutex_);
     const auto now = std::chrono::steady_clock::now();
-    std::erase_if(pending_, [&](const PendingRequest& r) { return now - r.sentAt > kAnswerWindow; });
+    std::erase_if(pending_,
+                  [&](const PendingRequest& r) { return now - r.sentAt > kAnswerWindow; });
     const auto it = std::find_if(pending_.begin(), pending_.end(),
                                  [&](const PendingRequest& r) { return r.address == peer; });
     if (it == pending_.end()) return false;
@@ -174,7 +170,7 @@ std::string TVP2::ReadComputerName() { return computerName(); }
 void TVP2::ShareMediaFolder() {
     services_.share.DelShare(nullptr, kShareName);
     QThread::msleep(500);  // lets the server drop the old share before the name is reused
-    services_.share.AddShare(nullptr, folderPart(MP.FileName).c_str(), kShareName, "MyShareInfo",
-                             0, 513, "", "");
+    services_.share.AddShare(nullptr, folderPart(MP.FileName).c_str(), kShareName, "MyShareInfo", 0,
+                             513, "", "");
     netpath = "\\\\" + ReadComputerName() + "\\" + kShareName + "\\" + fileNamePart(MP.FileName);
 }

@@ -168,8 +168,8 @@ private:
     void playlistChoose();
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
-    void receiveLine(const std::string& line, const std::string& peer);
-    bool takePendingAnswer(const std::string& peer);
+    void receiveLine(const std::string& line);
+    bool takePendingAnswer(const std::string& peer);  // with pendingMutex_ held
 
     TVP2Services services_;
     bool shown_ = false;

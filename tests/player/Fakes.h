@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ public:
     std::vector<QString> messages;
     std::vector<std::pair<QString, QString>> informations;  // caption, text
     std::vector<QString> errors;
+    std::function<void(const QString&)> onMessage;  // called as each message box is shown
 
     std::optional<std::vector<std::string>> openFiles(QWidget*, const OpenDialogRequest& r) override {
         openRequests.push_back(r);
@@ -41,7 +43,10 @@ public:
         inputAnswers.pop_front();
         return answer;
     }
-    void messageDialog(const QString& text) override { messages.push_back(text); }
+    void messageDialog(const QString& text) override {
+        messages.push_back(text);
+        if (onMessage) onMessage(text);
+    }
     void informationBox(QWidget*, const QString& caption, const QString& text) override {
         informations.emplace_back(caption, text);
     }
@@ -64,6 +69,7 @@ public:
     struct Call {
         std::string what, path, netName, remark;
         uint16_t flags = 0;
+        std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
     };
     std::vector<Call> calls;
     uint32_t AddShare(const char*, const char* path, const char* netName, const char* remark,

@@ -1,0 +1,79 @@
+// Broadcasting where no smbd runs breaks nothing else: the broadcaster plays on and answers, and
+// the receiver fails to open the path with the sequencer's message. The program runs in a network
+// namespace of its own, with only its loopback, so that no server answers SMB whatever else runs
+// on this machine.
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+
+#include <cstring>
+
+#include "platform/system/ComputerName.h"
+#include "test_exchange_support.h"
+
+using namespace exchangetest;
+
+namespace {
+
+std::string namespaceError;
+
+// A fresh network namespace for this thread and those it starts, its loopback up.
+bool isolateNetwork() {
+    if (::unshare(CLONE_NEWNET) != 0) {
+        namespaceError = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    if (!up) namespaceError = std::string("loopback up: ") + std::strerror(errno);
+    ::close(fd);
+    return up;
+}
+
+using ExchangeWithoutSmbd = ReceiverTest;
+
+TEST_F(ExchangeWithoutSmbd, TheReceiverReportsThePathItCannotOpen) {
+    ASSERT_TRUE(namespaceError.empty()) << namespaceError;
+    const std::string path = guestReadableCopy("tone2s.mp3", "exchange-nosmbd", "tone.mp3");
+    // The usershare tool is pointed at a server that does not exist, never at the system's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VURO_SMB_CONF", QString::fromStdString(path + ".absent/smb.conf"));
+    Peer broadcaster(path, env);
+    ASSERT_EQ(broadcaster.await("playing", 10s), path) << broadcaster.seen();
+    broadcaster.command("send");
+    const auto offered = broadcaster.await("netpath", 10s);
+    ASSERT_TRUE(offered) << broadcaster.seen();
+    EXPECT_EQ(*offered, "\\\\" + computerName() + "\\MYMPGFILE$\\tone.mp3");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        window->ListBox->Clear();
+        ask("127.0.0.1");
+        ASSERT_TRUE(runUntil([&] { return listIs(*offered); }, 5s));
+        ASSERT_TRUE(runUntil([&] { return dialogs.messages.size() == size_t(attempt); }, 15s));
+        EXPECT_EQ(dialogs.messages.back().toStdString(), "有错误，媒体格式不对或路径不对");
+        EXPECT_FALSE(window->Tm1Enabled());
+        EXPECT_EQ(trackopen, 0);
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    // The broadcaster went on as usual: its mark turns off again, and it reported nothing.
+    broadcaster.command("send");
+    EXPECT_EQ(broadcaster.await("netpath", 10s), "") << broadcaster.seen();
+    EXPECT_TRUE(broadcaster.running());
+    EXPECT_EQ(broadcaster.seen().find("error "), std::string::npos) << broadcaster.seen();
+    EXPECT_EQ(broadcaster.seen().find("message "), std::string::npos) << broadcaster.seen();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    isolateNetwork();  // before any thread exists: threads keep the namespace they start in
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    VuroApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
