@@ -71,6 +71,8 @@ inline bool Readable(int handle, std::chrono::milliseconds wait) {
     return poll(&p, 1, static_cast<int>(wait.count())) > 0;
 }
 
+// Threads of the process now. Call BaselineThreadCount() for the count before a test starts its
+// own: a sanitizer runtime starts a helper thread along with the process's first thread.
 inline int ThreadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
@@ -79,6 +81,11 @@ inline int ThreadCount() {
         closedir(dir);
     }
     return count;
+}
+
+inline int BaselineThreadCount() {
+    std::thread([] {}).join();
+    return ThreadCount();
 }
 
 // A raw listening socket on 127.0.0.1 with a port of the system's choice.

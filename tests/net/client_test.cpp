@@ -27,8 +27,8 @@ struct Recorder {
 
 TEST(Client, ActiveIsIdempotentBothWays) {
     RawListener listener;
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetActive(false);
     EXPECT_EQ(r.destroyed, 0);
@@ -98,8 +98,8 @@ TEST(Client, ConnectOnAConnectedClientMakesNoNewConnection) {
 }
 
 TEST(Client, DisconnectOfANeverConnectedClientOnlyClosesTheSocket) {
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetRemotePort(std::to_string(FreePort()));
     client.SetActive(true);
@@ -114,8 +114,8 @@ TEST(Client, DisconnectOfANeverConnectedClientOnlyClosesTheSocket) {
 TEST(Client, EmptyHostReachesNobody) {
     // Linux would take 0.0.0.0 as this host; a listener there must see nothing.
     RawListener listener;
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetRemotePort(std::to_string(listener.port()));
     EXPECT_FALSE(client.Connect());
@@ -126,8 +126,8 @@ TEST(Client, EmptyHostReachesNobody) {
 
 TEST(Client, LoadingStoresAndLoadedMakesOneSilentAttempt) {
     RawListener listener;
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.BeginLoading();
     client.SetActive(true);
@@ -143,8 +143,8 @@ TEST(Client, LoadingStoresAndLoadedMakesOneSilentAttempt) {
 
 TEST(Client, SecondAttemptUsesTheSameSocket) {
     const int port = FreePort();
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetRemoteHost("127.0.0.1");
     client.SetRemotePort(std::to_string(port));
@@ -164,8 +164,8 @@ TEST(Client, ConnectGivesUpOnAHostThatDoesNotAnswer) {
     // A listener whose queue is full drops new handshakes: the attempt gets no answer at all.
     RawListener listener(0);
     Peer filler(listener.port());
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetConnectTimeout(300ms);
     client.SetRemoteHost("127.0.0.1");
@@ -185,8 +185,8 @@ TEST(Client, ConnectGivesUpOnAHostThatDoesNotAnswer) {
 }
 
 TEST(Client, UnresolvedHostFailsWithoutAnAttempt) {
+    Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    Recorder r;
     r.Attach(client);
     client.SetRemoteHost("999.1.1.1");
     client.SetRemotePort("8888");

@@ -18,10 +18,10 @@ namespace {
 
 // A TTcpClient connected to a raw peer that the test writes into.
 struct Connection {
+    std::vector<int> errors;  // outlives the client, which may report while it closes
     RawListener listener;
     TTcpClient client;
     Peer peer;
-    std::vector<int> errors;
 
     Connection() {
         client.OnError = [this](TBaseSocket&, int code) { errors.push_back(code); };

@@ -61,7 +61,7 @@ struct HeldServer {
 };
 
 TEST(Pool, ElevenPeersTenServedAtOnceTheEleventhWhenOneParks) {
-    const int before = ThreadCount();
+    const int before = BaselineThreadCount();
     HeldServer s;
     std::vector<Peer> peers(11);
     for (int i = 0; i < 10; ++i) {
@@ -80,11 +80,12 @@ TEST(Pool, ElevenPeersTenServedAtOnceTheEleventhWhenOneParks) {
 
     s.Release(1);
     ASSERT_TRUE(WaitFor([&] { return s.With([&] { return s.lines.size() == 11; }); }));
-    const std::set<long> firstTen(s.threads.begin(), s.threads.begin() + 10);
+    const std::set<long> firstTen =
+        s.With([&] { return std::set<long>(s.threads.begin(), s.threads.begin() + 10); });
     EXPECT_EQ(firstTen.size(), 10u);
     EXPECT_EQ(s.With([&] { return s.lines.back(); }), "peer10");
     EXPECT_EQ(firstTen.count(s.With([&] { return s.threads.back(); })), 1u);
-    EXPECT_EQ(s.threadRequests, 10);
+    EXPECT_EQ(s.With([&] { return s.threadRequests; }), 10);
 
     s.Release(10);
     EXPECT_TRUE(WaitFor([&] { return s.acceptThread().ParkedCount() == 10; }));
@@ -93,17 +94,17 @@ TEST(Pool, ElevenPeersTenServedAtOnceTheEleventhWhenOneParks) {
 
 TEST(Pool, ParkedThreadsAreReusedInRotatingOrder) {
     HeldServer s;
-    s.Release(1000);
-    // Fill the pool: ten peers at once.
-    {
-        std::vector<Peer> peers(10);
-        for (auto& p : peers) ASSERT_TRUE(p.Connect(s.port()) && p.Send("x\r\n"));
-        ASSERT_TRUE(WaitFor([&] { return s.With([&] { return s.lines.size() == 10; }); }));
+    // Fill the pool: ten peers held at once, then let go.
+    std::vector<Peer> peers(10);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(peers[i].Connect(s.port()) && peers[i].Send("x\r\n"));
+        ASSERT_TRUE(WaitFor([&] { return s.With([&] { return s.running == i + 1; }); })) << i;
     }
-    ASSERT_TRUE(WaitFor([&] { return s.acceptThread().ParkedCount() == s.acceptThread().PoolCount(); }));
-    const int pool = s.acceptThread().PoolCount();
-    ASSERT_GE(pool, 2);
-    const std::set<long> poolThreads(s.threads.begin(), s.threads.end());
+    s.Release(1000);
+    const int pool = 10;
+    ASSERT_TRUE(WaitFor([&] { return s.acceptThread().ParkedCount() == pool; }));
+    const std::set<long> poolThreads =
+        s.With([&] { return std::set<long>(s.threads.begin(), s.threads.end()); });
 
     // One connection at a time, each after the last has parked: every one goes to the next
     // thread in the pool, so a full round touches each thread once.
@@ -119,7 +120,7 @@ TEST(Pool, ParkedThreadsAreReusedInRotatingOrder) {
     EXPECT_EQ(std::set<long>(order.begin(), order.begin() + pool).size(), size_t(pool));
     for (long t : order) EXPECT_EQ(poolThreads.count(t), 1u);
     EXPECT_EQ(s.acceptThread().PoolCount(), pool);
-    EXPECT_EQ(s.threadRequests, pool);
+    EXPECT_EQ(s.With([&] { return s.threadRequests; }), pool);
 }
 
 }  // namespace

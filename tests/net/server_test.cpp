@@ -156,7 +156,7 @@ TEST(Server, LoadingStoresAndLoadedListens) {
 }
 
 TEST(Server, CloseEndsItsThreadsPromptly) {
-    const int before = ThreadCount();
+    const int before = BaselineThreadCount();
     Server s;
     ASSERT_TRUE(SendLine(s.port(), "one"));
     ASSERT_TRUE(WaitFor([&] { return s.count() == 1 && s.AllParked(); }));
@@ -168,7 +168,7 @@ TEST(Server, CloseEndsItsThreadsPromptly) {
 }
 
 TEST(Server, DestructionCutsASilentPeerAndDoesNotWait) {
-    const int before = ThreadCount();
+    const int before = BaselineThreadCount();
     auto s = std::make_unique<Server>();  // ten seconds of patience
     Peer silent(s->port());
     ASSERT_TRUE(WaitFor([&] { return s->entered == 1; }));
