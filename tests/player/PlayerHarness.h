@@ -25,7 +25,11 @@ protected:
         window = std::make_unique<TVP2>(
             TVP2Services{mci, volume, share, dialogs, programPath, std::move(arguments)});
     }
-    void TearDown() override { window.reset(); }
+    // Notifications the fake device still has queued die with it: deliver them while it lives.
+    void TearDown() override {
+        window.reset();
+        settle();
+    }
 
     void setList(const std::vector<std::string>& entries) {
         window->ListBox->Clear();

@@ -56,7 +56,9 @@ TEST_F(PanelTest, SeekBarBoundsAndRounding) {
         mci.current()->position = 7;
         press(c.x, 44);
         EXPECT_EQ(devicePosition(), c.seeks ? c.target : 7);
-        if (c.seeks) EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
+        if (c.seeks) {
+            EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
+        }
     }
 }
 
