@@ -3,6 +3,8 @@
 #include "player/Panel.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLabel>
 
 #include "player/PlayerState.h"
@@ -112,6 +114,10 @@ void TVP2::mainboardMouseDown(Qt::MouseButton, int X, int Y) {
         moving = -1;
         downX = X;
         downY = Y;
+        // A Wayland compositor moves windows itself and ignores the client's own moves.
+        if (QGuiApplication::platformName().startsWith("wayland") && windowHandle()) {
+            windowHandle()->startSystemMove();
+        }
     }
 }
 
