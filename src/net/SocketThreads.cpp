@@ -19,6 +19,8 @@ namespace {
 // the wait should the connection vanish before it does.
 constexpr auto kHandOverWait = std::chrono::milliseconds(200);
 
+thread_local TServerSocketThread* currentAcceptThread = nullptr;
+
 }  // namespace
 
 // ---- accept thread -------------------------------------------------------------------------
@@ -85,8 +87,11 @@ TClientSocketThread* TServerSocketThread::CreateClientThread() {
     return new TClientSocketThread(*this);
 }
 
+TServerSocketThread* TServerSocketThread::Current() { return currentAcceptThread; }
+
 void TServerSocketThread::Run() {
     const std::shared_ptr<ServerHub> hub = hub_;
+    currentAcceptThread = this;
     try {
         Execute();
     } catch (...) {

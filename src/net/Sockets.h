@@ -60,7 +60,7 @@ using TSocketDataEvent = std::function<void(TBaseSocket& sender, const void* buf
 using TSocketErrorEvent = std::function<void(TBaseSocket& sender, int socketError)>;
 using TSocketAcceptEvent = std::function<void(TTcpServer& sender, TCustomIpClient& clientSocket)>;
 // Called on the accept thread before it makes a new connection thread; the handler may supply
-// one made with `new TClientSocketThread(*sender.AcceptThread())`, or leave it null.
+// one made with `new TClientSocketThread(*TServerSocketThread::Current())`, or leave it null.
 using TGetThreadEvent =
     std::function<void(TTcpServer& sender, TClientSocketThread*& clientSocketThread)>;
 
@@ -292,6 +292,9 @@ protected:
 class TServerSocketThread {
 public:
     static constexpr int ThreadCacheSize = TCustomTcpServer::ThreadCacheSize;
+
+    // The accept thread running on the calling thread (inside OnGetThread), else null.
+    static TServerSocketThread* Current();
 
     bool Terminated() const;
     void Terminate();

@@ -50,13 +50,15 @@ void TCustomTcpServer::SetBlockMode(TServerSocketBlockMode value) {
 }
 
 void TCustomTcpServer::Open() {
+    if (listening_) return;
     TBaseSocket::Open();
     if (!Active()) return;
     if (!listener_) {
         listener_ = std::make_shared<Listener>(SocketHandle());
-        // As on Windows, a port left in TIME_WAIT by earlier connections (or by a listening
-        // period whose last connection is still being served) can be bound again at once;
-        // a port another socket listens on still cannot.
+        // A port left in TIME_WAIT by earlier connections (or held by a listening period whose
+        // last connection is still being served) can be bound again at once, so that switching
+        // ports back and forth or restarting the player never leaves it deaf; a port another
+        // socket listens on still cannot be taken.
         const int on = 1;
         ::setsockopt(SocketHandle(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     }

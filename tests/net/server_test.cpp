@@ -232,6 +232,28 @@ TEST(Server, HandlerExceptionClosesTheConnectionAndEndsOnlyItsThread) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST(Server, SuppliedConnectionThreadServesTheConnection) {
+    TTcpServer server;
+    std::atomic<TClientSocketThread*> supplied{nullptr};
+    std::atomic<bool> servedBySupplied{false};
+    server.OnGetThread = [&](TTcpServer&, TClientSocketThread*& thread) {
+        thread = new TClientSocketThread(*TServerSocketThread::Current());
+        supplied = thread;
+    };
+    server.OnAccept = [&](TTcpServer&, TCustomIpClient& client) {
+        servedBySupplied = supplied.load() && supplied.load()->ClientSocket() == &client;
+        client.WriteLine(client.ReadLine());
+    };
+    server.SetLocalPort("0");
+    server.SetActive(true);
+    EXPECT_EQ(TServerSocketThread::Current(), nullptr);
+    Peer peer(PortOf(server));
+    peer.Send("echo\r\n");
+    EXPECT_EQ(peer.ReadAll(), "echo\r\n");
+    EXPECT_TRUE(servedBySupplied);
+    EXPECT_EQ(server.AcceptThread()->PoolCount(), 1);
+}
+
 TEST(Server, BlockingModeAcceptsOnTheCallingThread) {
     TTcpServer server;
     server.SetBlockMode(TServerSocketBlockMode::bmBlocking);
