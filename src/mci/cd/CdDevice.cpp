@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mci/CdDoor.h"
+#include "mci/EngineBackedDevice.h"
 #include "mci/MpvDevice.h"
 #include "mci/cd/CdDisc.h"
 #include "mci/cd/CdTrack.h"
@@ -34,7 +35,7 @@ std::string readHeader(ElementReader* reader) {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-class CdDevice final : public Device {
+class CdDevice final : public EngineBackedDevice {
   public:
     MCIERROR open(OpenRequest& request, DeviceEvents& events) override {
         unsigned track = 0;
@@ -69,28 +70,10 @@ class CdDevice final : public Device {
         if (request.fileName.empty()) request.fileName = "CD";
         // The EDL is a reference to cdda:// that libmpv only follows when allowed; it is ours,
         // built from numbers, and names nothing else.
-        pcm_ = makeMpvDevice(
+        engine_ = makeMpvDevice(
             EngineMedia{uri, {{"cdrom-device", drive_}, {"access-references", "yes"}}});
-        return pcm_->open(request, events);
+        return engine_->open(request, events);
     }
-    void close(bool wait) override {
-        if (pcm_) pcm_->close(wait);
-    }
-    void update() override {
-        if (pcm_) pcm_->update();
-    }
-
-    MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to) override {
-        return pcm_->play(from, to);
-    }
-    void waitWhilePlaying(std::chrono::milliseconds limit) override {
-        pcm_->waitWhilePlaying(limit);
-    }
-    MCIERROR stop() override { return pcm_->stop(); }
-    MCIERROR pause() override { return pcm_->pause(); }
-    MCIERROR resume() override { return pcm_->resume(); }
-    MCIERROR seek(DWORD to, bool wait) override { return pcm_->seek(to, wait); }
-
     MCIERROR status(DWORD item, std::optional<DWORD> track, DWORD_PTR& value) override {
         switch (item) {
             case MCI_STATUS_NUMBER_OF_TRACKS:
@@ -111,7 +94,7 @@ class CdDevice final : public Device {
                 break;
         }
         if (track && *track != (track_ ? track_ : 1)) return MCIERR_OUTOFRANGE;
-        return pcm_->status(item, std::nullopt, value);
+        return engine_->status(item, std::nullopt, value);
     }
     MCIERROR capability(DWORD item, DWORD& value) override {
         switch (item) {
@@ -126,22 +109,15 @@ class CdDevice final : public Device {
                 value = 0;
                 return 0;
             default:
-                return pcm_->capability(item, value);
+                return engine_->capability(item, value);
         }
     }
-    MCIERROR where(bool destination, MCI_RECT& rect) override {
-        return pcm_->where(destination, rect);
-    }
-    MCIERROR setTimeFormat(DWORD format) override { return pcm_->setTimeFormat(format); }
-    MCIERROR setAudio(AudioChannels channels) override { return pcm_->setAudio(channels); }
-    AudioChannels audio() const override { return pcm_->audio(); }
     MCIERROR setDoor(bool open) override { return setCdDoor(open, drive_); }
 
   private:
     std::string drive_;
     CdDisc disc_;
     unsigned track_ = 0;  // 0: the whole disc
-    std::unique_ptr<Device> pcm_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mci/EngineBackedDevice.h"
 #include "mci/MpvDevice.h"
 #include "mci/midi/MidiFile.h"
 #include "mci/midi/MidiRender.h"
@@ -28,8 +29,10 @@ MCIERROR readAll(ElementReader& reader, std::string& bytes) {
     }
 }
 
-class MidiDevice final : public Device {
+class MidiDevice final : public EngineBackedDevice {
   public:
+    MidiDevice() { engine_ = makeMpvDevice(); }
+
     MCIERROR open(OpenRequest& request, DeviceEvents& events) override {
         if (!request.reader) return MCIERR_FILENAME_REQUIRED;
         std::string bytes;
@@ -46,7 +49,7 @@ class MidiDevice final : public Device {
         }
         request.reader = makeWavReader(render_);
         request.extension = "wav";
-        return pcm_->open(request, events);
+        return engine_->open(request, events);
     }
     ~MidiDevice() override {
         if (render_) render_->cancel();
@@ -54,41 +57,18 @@ class MidiDevice final : public Device {
     void close(bool wait) override {
         // First, so that no read of the engine waits for sound that will not come.
         if (render_) render_->cancel();
-        pcm_->close(wait);
-    }
-    void update() override { pcm_->update(); }
-
-    MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to) override {
-        return pcm_->play(from, to);
-    }
-    void waitWhilePlaying(std::chrono::milliseconds limit) override {
-        pcm_->waitWhilePlaying(limit);
-    }
-    MCIERROR stop() override { return pcm_->stop(); }
-    MCIERROR pause() override { return pcm_->pause(); }
-    MCIERROR resume() override { return pcm_->resume(); }
-    MCIERROR seek(DWORD to, bool wait) override { return pcm_->seek(to, wait); }
-
-    MCIERROR status(DWORD item, std::optional<DWORD> track, DWORD_PTR& value) override {
-        return pcm_->status(item, track, value);
+        engine_->close(wait);
     }
     MCIERROR capability(DWORD item, DWORD& value) override {
         if (item == MCI_GETDEVCAPS_DEVICE_TYPE) {
             value = MCI_DEVTYPE_SEQUENCER;
             return 0;
         }
-        return pcm_->capability(item, value);
+        return engine_->capability(item, value);
     }
-    MCIERROR where(bool destination, MCI_RECT& rect) override {
-        return pcm_->where(destination, rect);
-    }
-    MCIERROR setTimeFormat(DWORD format) override { return pcm_->setTimeFormat(format); }
-    MCIERROR setAudio(AudioChannels channels) override { return pcm_->setAudio(channels); }
-    AudioChannels audio() const override { return pcm_->audio(); }
 
   private:
     std::shared_ptr<MidiRender> render_;
-    std::unique_ptr<Device> pcm_ = makeMpvDevice();
 };
 
 }  // namespace
