@@ -57,7 +57,11 @@ class FakeVolume : public WaveOutVolume {
 public:
     uint32_t value = 0;
     std::vector<uint32_t> writes;
-    uint32_t waveOutGetVolume() override { return value; }
+    int reads = 0;
+    uint32_t waveOutGetVolume() override {
+        ++reads;
+        return value;
+    }
     void waveOutSetVolume(uint32_t v) override {
         writes.push_back(v);
         value = v;
