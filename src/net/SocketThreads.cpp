@@ -25,6 +25,28 @@ thread_local TServerSocketThread* currentAcceptThread = nullptr;
 
 // ---- accept thread -------------------------------------------------------------------------
 
+namespace {
+
+// Starts a thread of the pool, with the hub locked; a thread that cannot be made leaves the
+// object as it was, still suspended.
+template <class Run>
+bool launchLocked(ServerHub& hub, bool& started, bool& suspended, Run run) {
+    started = true;
+    suspended = false;
+    ++hub.threads;
+    try {
+        std::thread(std::move(run)).detach();
+    } catch (const std::exception&) {
+        started = false;
+        suspended = true;
+        --hub.threads;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 TServerSocketThread::TServerSocketThread(std::shared_ptr<ServerHub> hub,
                                          std::shared_ptr<Listener> listener)
     : hub_(std::move(hub)), listener_(std::move(listener)) {
@@ -57,18 +79,7 @@ bool TServerSocketThread::Suspended() const {
 bool TServerSocketThread::Resume() {
     std::lock_guard<std::mutex> lock(hub_->m);
     if (started_) return true;
-    started_ = true;
-    suspended_ = false;
-    ++hub_->threads;
-    try {
-        std::thread([this] { Run(); }).detach();
-    } catch (const std::exception&) {
-        started_ = false;
-        suspended_ = true;
-        --hub_->threads;
-        return false;
-    }
-    return true;
+    return launchLocked(*hub_, started_, suspended_, [this] { Run(); });
 }
 
 int TServerSocketThread::PoolCount() const {
@@ -239,18 +250,7 @@ bool TClientSocketThread::ResumeLocked() {
         wake_.notify_one();
         return true;
     }
-    started_ = true;
-    suspended_ = false;
-    ++hub_->threads;
-    try {
-        std::thread([this] { Run(); }).detach();
-    } catch (const std::exception&) {
-        started_ = false;
-        suspended_ = true;
-        --hub_->threads;
-        return false;
-    }
-    return true;
+    return launchLocked(*hub_, started_, suspended_, [this] { Run(); });
 }
 
 void TClientSocketThread::Run() {
