@@ -52,6 +52,7 @@ MpvDevice::~MpvDevice() {
 void MpvDevice::wakeupCallback(void* data) {
     // Any libmpv thread. Only queues a call on the GUI thread (at most one at a time).
     auto* wakeup = static_cast<Wakeup*>(data);
+    wakeup->pending = true;
     if (wakeup->queued.exchange(true)) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
@@ -103,6 +104,7 @@ MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
     hasVideo_ = integer("current-tracks/video/id") > 0 && !flag("current-tracks/video/albumart");
     if (!hasAudio_ && !hasVideo_) return MCIERR_INVALID_FILE;
     wakeup_.serial = serial_;
+    wakeup_.pending = true;  // what came after the last drain of the open has woken nobody
     mpv_set_wakeup_callback(ctx_, wakeupCallback, &wakeup_);
     state_ = State::Stopped;
     heldMs_ = 0;
@@ -125,6 +127,14 @@ bool MpvDevice::waitFor(Clock::time_point deadline, const std::function<bool()>&
 
 void MpvDevice::drain() {
     if (!ctx_) return;
+    // Asking an empty queue costs about 75 us (libmpv sleeps through an already expired timed
+    // wait), and every command drains first. Once the wakeup callback is installed, libmpv calls
+    // it for whatever it queues after an empty answer, so an empty queue need not be asked again.
+    const bool signalled = wakeup_.pending.exchange(false);
+    if (wakeup_.serial != 0 && !signalled) {
+        checkEnd();
+        return;
+    }
     for (;;) {
         const mpv_event* event = mpv_wait_event(ctx_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
@@ -171,7 +181,9 @@ void MpvDevice::checkEnd() {
     // With keep-open, libmpv pauses itself when the sound has really ended; a play started at
     // the end ends at once.
     if (state_ != State::Playing) return;
-    if (!atEnd_ && !(flag("pause") && flag("eof-reached"))) return;
+    // eof-reached first: it is a plain read, while "pause" goes through the option lookup at
+    // over ten times the cost, and eof-reached is true only in the last fraction of a second.
+    if (!atEnd_ && !(flag("eof-reached") && flag("pause"))) return;
     state_ = State::Stopped;
     atEnd_ = true;
     heldMs_ = lengthMs();

@@ -34,6 +34,8 @@ std::string secondsText(double seconds);
 struct Wakeup {
     uint64_t serial = 0;
     std::atomic<bool> queued{false};
+    // libmpv has signalled since its queue was last found empty.
+    std::atomic<bool> pending{true};
 };
 
 class MpvDevice final : public Device {
