@@ -1,6 +1,7 @@
 #include "mci/smb/SmbReader.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libsmbclient.h>
 #include <netinet/in.h>
@@ -17,6 +18,43 @@
 namespace {
 
 constexpr uint16_t kSmbPort = 445;
+
+// libsmbclient brings some hundred Samba libraries with it; loading and linking them cost every
+// start of the player about 60 ms before its first sound, and only a UNC element needs them. So
+// the library is loaded when the first one is opened.
+constexpr const char* kLibrary = "libsmbclient.so.0";
+
+// clang-format off
+#define VURO_SMBC_FUNCTIONS(X)                                                          \
+    X(new_context) X(free_context) X(init_context) X(setDebug) X(setOptionDebugToStderr) \
+    X(setFunctionAuthDataWithContext) X(setOptionUseKerberos)                           \
+    X(setOptionFallbackAfterKerberos) X(setOptionUseCCache) X(setTimeout) X(setPort)     \
+    X(getFunctionOpen) X(getFunctionRead) X(getFunctionLseek) X(getFunctionFstat)       \
+    X(getFunctionClose)
+// clang-format on
+
+struct SmbApi {
+#define VURO_SMBC_POINTER(name) decltype(&smbc_##name) name = nullptr;
+    VURO_SMBC_FUNCTIONS(VURO_SMBC_POINTER)
+#undef VURO_SMBC_POINTER
+};
+
+// The library's functions, or null when it cannot be loaded. Any thread.
+const SmbApi* smbApi() {
+    static const SmbApi* api = []() -> const SmbApi* {
+        void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static SmbApi loaded;
+        bool complete = true;
+#define VURO_SMBC_LOAD(name)                                                              \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, "smbc_" #name)); \
+    complete = complete && loaded.name;
+        VURO_SMBC_FUNCTIONS(VURO_SMBC_LOAD)
+#undef VURO_SMBC_LOAD
+        return complete ? &loaded : nullptr;
+    }();
+    return api;
+}
 
 // Even on separate contexts libsmbclient is not safe from two threads at once: without its
 // thread hooks (not exported by Debian's build) its talloc stack frames are process-wide, and
@@ -58,50 +96,51 @@ bool reachable(const std::string& address, std::chrono::milliseconds limit) {
 
 class SmbReader : public ElementReader {
 public:
-    SmbReader(SMBCCTX* context, SMBCFILE* file, int64_t size)
-        : context_(context), file_(file), size_(size) {}
+    SmbReader(const SmbApi& smb, SMBCCTX* context, SMBCFILE* file, int64_t size)
+        : smb_(smb), context_(context), file_(file), size_(size) {}
 
     ~SmbReader() override {
         std::lock_guard lock(libraryMutex());
-        smbc_getFunctionClose(context_)(context_, file_);
-        smbc_free_context(context_, 1);
+        smb_.getFunctionClose(context_)(context_, file_);
+        smb_.free_context(context_, 1);
     }
 
     int64_t read(char* buffer, uint64_t size) override {
         std::lock_guard lock(libraryMutex());
         size_t count = static_cast<size_t>(std::min<uint64_t>(size, INT_MAX));
-        ssize_t got = smbc_getFunctionRead(context_)(context_, file_, buffer, count);
+        ssize_t got = smb_.getFunctionRead(context_)(context_, file_, buffer, count);
         return got < 0 ? -1 : got;
     }
 
     int64_t seek(int64_t offset) override {
         if (offset < 0) return -1;
         std::lock_guard lock(libraryMutex());
-        off_t at = smbc_getFunctionLseek(context_)(context_, file_, offset, SEEK_SET);
+        off_t at = smb_.getFunctionLseek(context_)(context_, file_, offset, SEEK_SET);
         return at < 0 ? -1 : at;
     }
 
     int64_t size() override { return size_; }
 
 private:
+    const SmbApi& smb_;
     SMBCCTX* context_;
     SMBCFILE* file_;
     int64_t size_;
 };
 
 // Called with the library lock held.
-SMBCCTX* newGuestContext(const SmbOpenOptions& options) {
-    SMBCCTX* context = smbc_new_context();
+SMBCCTX* newGuestContext(const SmbApi& smb, const SmbOpenOptions& options) {
+    SMBCCTX* context = smb.new_context();
     if (!context) return nullptr;
-    smbc_setDebug(context, 0);
-    smbc_setOptionDebugToStderr(context, 1);
-    smbc_setFunctionAuthDataWithContext(context, guestCredentials);
-    smbc_setOptionUseKerberos(context, 0);
-    smbc_setOptionFallbackAfterKerberos(context, 0);
-    smbc_setOptionUseCCache(context, 0);
-    smbc_setTimeout(context, static_cast<int>(options.responseTimeout.count()));
-    if (!smbc_init_context(context)) {
-        smbc_free_context(context, 0);
+    smb.setDebug(context, 0);
+    smb.setOptionDebugToStderr(context, 1);
+    smb.setFunctionAuthDataWithContext(context, guestCredentials);
+    smb.setOptionUseKerberos(context, 0);
+    smb.setOptionFallbackAfterKerberos(context, 0);
+    smb.setOptionUseCCache(context, 0);
+    smb.setTimeout(context, static_cast<int>(options.responseTimeout.count()));
+    if (!smb.init_context(context)) {
+        smb.free_context(context, 0);
         return nullptr;
     }
     return context;
@@ -120,25 +159,27 @@ std::unique_ptr<ElementReader> openSmbElement(const std::string& unc, MCIERROR& 
     bool byAddress = inet_pton(AF_INET, host.c_str(), &address) == 1;
     if (byAddress && !reachable(host, options.connectTimeout)) return nullptr;
 
+    const SmbApi* smb = smbApi();
+    if (!smb) return nullptr;
     std::lock_guard lock(libraryMutex());
-    SMBCCTX* context = newGuestContext(options);
+    SMBCCTX* context = newGuestContext(*smb, options);
     if (!context) {
         if (errno == ENOMEM) error = MCIERR_OUT_OF_MEMORY;
         return nullptr;
     }
     // An address found here was just probed on 445; libsmbclient would also try 139.
-    if (byAddress) smbc_setPort(context, kSmbPort);
+    if (byAddress) smb->setPort(context, kSmbPort);
 
     std::string url = smbUrl(*path, host);
-    SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), O_RDONLY, 0);
+    SMBCFILE* file = smb->getFunctionOpen(context)(context, url.c_str(), O_RDONLY, 0);
     struct stat st {};
     bool regular =
-        file && smbc_getFunctionFstat(context)(context, file, &st) == 0 && S_ISREG(st.st_mode);
+        file && smb->getFunctionFstat(context)(context, file, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular) {
-        if (file) smbc_getFunctionClose(context)(context, file);
-        smbc_free_context(context, 1);
+        if (file) smb->getFunctionClose(context)(context, file);
+        smb->free_context(context, 1);
         return nullptr;
     }
     error = 0;
-    return std::make_unique<SmbReader>(context, file, static_cast<int64_t>(st.st_size));
+    return std::make_unique<SmbReader>(*smb, context, file, static_cast<int64_t>(st.st_size));
 }
