@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
         QtDialogs dialogs;
         TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath, arguments});
         window.show();
+        // A file named on the command line starts as soon as the message loop runs, not one
+        // timer interval later: the first tick is brought forward, the later ones keep Tm1's beat.
+        if (window.Tm1Enabled()) {
+            QTimer::singleShot(0, &window, [&window] {
+                if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
+            });
+        }
         status = app.exec();
     }
     mciCloseAll();
