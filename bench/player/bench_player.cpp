@@ -1,0 +1,166 @@
+// The main window on its real services (MCI library, libmpv, sound server volume), measured from
+// inside the process where the outside cannot see.
+//
+//   bench_player ticks FILE SECONDS
+//       Plays FILE for SECONDS and times every tick of Tm1 as the timer gives it: from the timer
+//       event to the end of the repaint it caused. Prints the median, 90th percentile and
+//       maximum, and the mean, of the ticks that found a track playing (five status queries and
+//       the display update), in microseconds, and the median of the five queries alone.
+//   bench_player list FILE...
+//       Plays the files as the playlist, one after another, and ends when the list has ended.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mci/mci.h"
+#include "net/Sockets.h"
+#include "platform/volume/PulseWaveOutVolume.h"
+#include "player/PlayerState.h"
+#include "player/TVP2.h"
+#include "player/Texts.h"
+#include "player/VuroApplication.h"
+#include "share/ShareService.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double microsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// No person answers here: a box is reported and the run marked as failed.
+class BenchDialogs : public Dialogs {
+  public:
+    bool failed = false;
+    std::optional<std::vector<std::string>> openFiles(QWidget*, const OpenDialogRequest&) override {
+        return std::nullopt;
+    }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override {
+        return defaultText;
+    }
+    void messageDialog(const QString& text) override { report(text); }
+    void informationBox(QWidget*, const QString&, const QString& text) override { report(text); }
+    void errorBox(const QString& text) override { report(text); }
+
+  private:
+    void report(const QString& text) {
+        failed = true;
+        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+    }
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[at];
+}
+
+// Stamps the start of each tick: the timer event reaches this filter before Tm1 emits.
+class TickStart : public QObject {
+  public:
+    Clock::time_point at;
+    bool playing = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            at = Clock::now();
+            playing = trackopen != 0;
+        }
+        return false;
+    }
+};
+
+struct Services {
+    SystemMciLayer mci;
+    PulseWaveOutVolume volume;
+    UsershareService share;
+    BenchDialogs dialogs;
+};
+
+int ticks(const char* file, double seconds) {
+    Services s;
+    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {file}});
+    window.show();
+
+    TickStart start;
+    window.Tm1.installEventFilter(&start);
+    std::vector<double> tickUs, queryUs;
+    // Connected after the window's own handler, so it runs when the tick is done.
+    QObject::connect(&window.Tm1, &QTimer::timeout, [&] {
+        if (!start.playing) return;
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+        tickUs.push_back(microsSince(start.at));
+        if (!trackopen) return;
+        const auto q = Clock::now();
+        volatile int32_t sink = 0;
+        sink = sink + window.MP.Position() + window.MP.Position() + window.MP.Position() +
+               window.MP.Length() + window.MP.Length();
+        queryUs.push_back(microsSince(q));
+    });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    if (tickUs.empty() || s.dialogs.failed) {
+        std::fprintf(stderr, "no tick found %s playing\n", file);
+        return 2;
+    }
+    double sum = 0;
+    for (double us : tickUs) sum += us;
+    std::printf(
+        "ticks %zu median_us %.1f p90_us %.1f max_us %.1f mean_us %.1f queries_median_us %.1f\n",
+        tickUs.size(), percentile(tickUs, 0.5), percentile(tickUs, 0.9),
+        *std::max_element(tickUs.begin(), tickUs.end()), sum / tickUs.size(),
+        percentile(queryUs, 0.5));
+    return 0;
+}
+
+int list(const std::vector<std::string>& files) {
+    Services s;
+    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    window.show();
+    for (const auto& f : files) window.ListBox->Add(f);
+    trackno = 0;
+    window.SetTm1Enabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!window.Tm1Enabled() || s.dialogs.failed) QCoreApplication::quit();
+    });
+    done.start(50);
+    QCoreApplication::exec();
+    std::printf("list_s %.2f\n", clock.elapsed() / 1000.0);
+    return s.dialogs.failed ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s ticks FILE SECONDS | list FILE...\n", argv[0]);
+        return 64;
+    }
+    StartSockets();
+    int status = 64;
+    {
+        VuroApplication app(argc, argv);
+        QGuiApplication::setApplicationDisplayName(kApplicationTitle);
+        if (std::strcmp(argv[1], "ticks") == 0 && argc == 4) {
+            status = ticks(argv[2], std::atof(argv[3]));
+        } else if (std::strcmp(argv[1], "list") == 0) {
+            status = list(std::vector<std::string>(argv + 2, argv + argc));
+        } else {
+            std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+        }
+    }
+    mciCloseAll();
+    StopSockets();
+    return status;
+}

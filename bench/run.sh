@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The player beside the mpv command-line player, in one run: builds in release mode, makes its
+# own media, measures both on the same files with null outputs, and prints the ratios
+# player/mpv, each the median of several runs.
+#
+#   bench/run.sh [BUILD_DIR]       default: build-bench-release beside this folder
+#
+# Environment: VURO_BENCH_ROUNDS (60 s rounds, default 3), VURO_BENCH_STARTS (start-up runs of
+# each player, default 7), VURO_BENCH_SECONDS (length of the long clips, default 60).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+# Ports 8888/8889 of the player and the endpoint benchmark's listener stay inside a network
+# namespace of this run, so that nothing else on the machine meets them (loopback only).
+if [ -z "${VURO_BENCH_NETNS:-}" ] && command -v unshare >/dev/null && command -v ip >/dev/null &&
+    unshare -n true 2>/dev/null; then
+    export VURO_BENCH_NETNS=1
+    exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
+
+build=$(mkdir -p "${1:-$root/build-bench-release}" && cd "${1:-$root/build-bench-release}" && pwd)
+rounds=${VURO_BENCH_ROUNDS:-3}
+starts=${VURO_BENCH_STARTS:-7}
+seconds=${VURO_BENCH_SECONDS:-60}
+began=$(date +%s.%N)
+log() { printf '%s  %s\n' "$(date +%T)" "$*" >&2; }
+
+for tool in mpv ffmpeg Xvfb pulseaudio parec pactl; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/packages.txt)" >&2; exit 1; }
+done
+
+# ---- build ----------------------------------------------------------------------------------
+log "building in $build (Release)"
+configured=0
+for attempt in 1 2 3; do
+    if cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVURO_TESTS=OFF \
+        -DVURO_BENCH=ON >"$build/configure.log" 2>&1; then
+        configured=1
+        break
+    fi
+    # Another developer's half-written CMake edit; it is usually whole again a minute later.
+    log "configure failed (attempt $attempt), retrying in 60 s: see $build/configure.log"
+    sleep 60
+done
+[ "$configured" = 1 ] || { cat "$build/configure.log" >&2; exit 1; }
+targets="vuro bench_launch bench_player"
+for optional in bench_playlist bench_net; do
+    if ninja -C "$build" -t targets all 2>/dev/null | grep -q "^$optional:"; then
+        targets="$targets $optional"
+    fi
+done
+# shellcheck disable=SC2086
+cmake --build "$build" --target $targets >"$build/build.log" 2>&1 ||
+    { tail -40 "$build/build.log" >&2; exit 1; }
+built=$(date +%s.%N)
+
+vuro=$build/src/player/vuro
+launch=$build/bench/player/bench_launch
+inside=$build/bench/player/bench_player
+
+# ---- media, private homes, display, sound server --------------------------------------------
+work=$(mktemp -d "${TMPDIR:-/tmp}/vuro-bench-XXXXXX")
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    # Sound written as fast as it decodes: memory, not the disk, so that the disk is not timed.
+    wavs=$(mktemp -d /dev/shm/vuro-bench-XXXXXX)
+else
+    wavs=$work/wav
+    mkdir -p "$wavs"
+fi
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -d "$work/pulse" ] && "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1
+    rm -rf "$work" "$wavs"
+}
+trap cleanup EXIT
+
+log "making media in $work"
+ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+mp3=$work/tone${seconds}s.mp3
+mpg=$work/clip${seconds}s.mpg
+ff -f lavfi -i "sine=frequency=440:duration=$seconds" -ac 2 -b:a 128k "$mp3"
+ff -f lavfi -i "testsrc=duration=$seconds:size=320x240:rate=25" \
+    -f lavfi -i "sine=frequency=330:duration=$seconds" -c:v mpeg1video -b:v 800k -c:a mp2 \
+    -shortest "$mpg"
+ff -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -b:a 128k "$work/first.mp3"
+ff -f lavfi -i "sine=frequency=660:duration=1" -ac 2 -b:a 128k "$work/second.mp3"
+
+# Neither player reads the user's configuration, and neither meets the user's sound server.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY VURO_MCI_AO VURO_MCI_VO QT_QPA_PLATFORM
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+log "Xvfb on $DISPLAY"
+
+mpv_base=(mpv --no-config --really-quiet --no-terminal)
+
+median() {
+    sort -g | awk '{ v[NR] = $1 }
+        END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
+              else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+column() { awk -v c="$1" '{ print $c }' "$2"; }
+
+# ---- 1. CPU and peak memory while playing the long clips ------------------------------------
+# Each round plays the MP3 and the video in both players at once: all four run in real time, so
+# the round takes one clip's length and all four meet the same load of the machine. mpv ends by
+# itself; the player, whose window stays open, is ended 3 s after the clip's length, by which
+# time its play has ended (its start takes well under a second).
+limit=$((seconds + 3))
+for r in $(seq "$rounds"); do
+    log "round $r/$rounds: ${seconds} s MP3 and MPEG-1 in both players"
+    players=()
+    "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" --no-video --ao=null "$mp3" \
+        >>"$work/cpu.mp3.mpv" &
+    players+=($!)
+    VURO_MCI_AO=null "$launch" run "$limit" -- "$vuro" "$mp3" >>"$work/cpu.mp3.vuro" 2>/dev/null &
+    players+=($!)
+    "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" --vo=null --ao=null "$mpg" \
+        >>"$work/cpu.mpg.mpv" &
+    players+=($!)
+    VURO_MCI_AO=null VURO_MCI_VO=null "$launch" run "$limit" -- "$vuro" "$mpg" \
+        >>"$work/cpu.mpg.vuro" 2>/dev/null &
+    players+=($!)
+    wait "${players[@]}" || true
+done
+
+# ---- 2. start to the first sound written ----------------------------------------------------
+# Both write their sound to a WAV file; the figure is the time from the fork to the first byte
+# of sound in it. The order alternates so that a drift of the machine's load favours neither.
+log "start to first audio: $starts runs of each"
+first_vuro() {
+    VURO_MCI_AO="pcm:$wavs/vuro.wav" "$launch" first-audio "$wavs/vuro.wav" 20 -- "$vuro" "$mp3" \
+        2>/dev/null >>"$work/first.vuro" || true
+}
+first_mpv() {
+    "$launch" first-audio "$wavs/mpv.wav" 20 -- "${mpv_base[@]}" --no-video --ao=pcm \
+        --ao-pcm-file="$wavs/mpv.wav" "$mp3" >>"$work/first.mpv" || true
+}
+for i in $(seq "$starts"); do
+    if [ $((i % 2)) = 1 ]; then first_vuro; first_mpv; else first_mpv; first_vuro; fi
+done
+
+# ---- 3. the silence between two tracks ------------------------------------------------------
+# Real time needs a real output: a private PulseAudio server with a null sink, recorded from the
+# sink's monitor while each player plays a two-track list.
+log "gap between tracks: private PulseAudio server"
+"$root/tests/support/pulse-start.sh" "$work/pulse" >/dev/null
+record() {  # record OUT COMMAND...: records while COMMAND runs
+    local out=$1
+    shift
+    parec -d test_sink.monitor --raw --format=s16le --rate=44100 --channels=1 \
+        --latency-msec=10 >"$out" &
+    local rec=$!
+    sleep 0.3
+    "$@" >/dev/null 2>&1 || true
+    sleep 0.3
+    kill "$rec"
+    wait "$rec" 2>/dev/null || true
+}
+for i in $(seq "$rounds"); do
+    (
+        export PULSE_SERVER=unix:$work/pulse/native
+        record "$work/gap.raw" "$inside" list "$work/first.mp3" "$work/second.mp3"
+        "$launch" gap "$work/gap.raw" 44100 >>"$work/gap.vuro" || true
+        record "$work/gap.raw" "${mpv_base[@]}" --no-video --ao=pulse "$work/first.mp3" \
+            "$work/second.mp3"
+        "$launch" gap "$work/gap.raw" 44100 >>"$work/gap.mpv" || true
+    )
+done
+"$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1 || true
+
+# ---- 4. one sequencer tick ------------------------------------------------------------------
+log "sequencer tick: $rounds runs of 10 s"
+for i in $(seq "$rounds"); do
+    VURO_MCI_AO=null "$inside" ticks "$mp3" 10 2>/dev/null >>"$work/ticks" || true
+done
+
+# ---- 5. the other areas' benchmarks ---------------------------------------------------------
+playlist_load=nan playlist_save=nan net_rate=nan
+if [ -x "$build/bench/playlist/bench_playlist" ]; then
+    log "playlist: 100,000 entries"
+    "$build/bench/playlist/bench_playlist" 100000 7 >"$work/playlist" 2>&1 || true
+    playlist_load=$(awk '/^load/ { print $(NF - 4) }' "$work/playlist")
+    playlist_save=$(awk '/^save/ { print $(NF - 4) }' "$work/playlist")
+fi
+if [ -x "$here/net/run.sh" ] && [ -x "$build/bench/net/bench_net" ]; then
+    log "TCP endpoints"
+    "$here/net/run.sh" "$build" 20000 >"$work/net" 2>&1 || true
+    net_rate=$(sed -n 's/.*: \([0-9.]*\) per second.*/\1/p' "$work/net" | tail -1)
+fi
+finished=$(date +%s.%N)
+
+# ---- the table ------------------------------------------------------------------------------
+m() { column "$1" "$2" | median; }
+cpu() { awk '{ print $1 }' "$1" | median; }
+row() {  # row NAME VURO MPV UNIT TARGET_RATIO
+    awk -v n="$1" -v a="$2" -v b="$3" -v u="$4" -v t="$5" 'BEGIN {
+        ratio = (b + 0 > 0 && a != "nan") ? sprintf("%.2f", a / b) : "-"
+        verdict = (t == "" || ratio == "-") ? "" : (a / b <= t + 0 ? "ok" : "MISSED")
+        printf "%-34s %12s %12s %-4s %7s  %-7s %s\n", n, a, b, u, ratio,
+               (t == "" ? "" : "<= " t), verdict }'
+}
+absolute() {  # absolute NAME VALUE UNIT LIMIT
+    awk -v n="$1" -v a="$2" -v u="$3" -v t="$4" 'BEGIN {
+        verdict = (t == "" || a == "nan" || a == "") ? "" : (a + 0 < t + 0 ? "ok" : "MISSED")
+        printf "%-34s %12s %12s %-4s %7s  %-7s %s\n", n, (a == "" ? "nan" : a), "-", u, "-",
+               (t == "" ? "" : "< " t), verdict }'
+}
+
+echo
+echo "VURO beside mpv $(mpv --version | head -1 | awk '{ print $2 }'), medians of $rounds rounds" \
+    "($starts start-up runs); $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-34s %12s %12s %-4s %7s  %-7s %s\n" "figure" "vuro" "mpv" "unit" "ratio" "target" ""
+row "CPU, ${seconds} s MP3 (user+sys)" "$(cpu "$work/cpu.mp3.vuro")" "$(cpu "$work/cpu.mp3.mpv")" s 1.2
+row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu.mp3.mpv")" KiB 1.5
+row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "$work/cpu.mpg.mpv")" s 1.2
+row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
+row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.5
+row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
+absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
+absolute "  mean (a repaint every third tick)" "$(m 10 "$work/ticks")" us ""
+absolute "  90th percentile (the repaints)" "$(m 6 "$work/ticks")" us ""
+absolute "  the five status queries alone" "$(m 12 "$work/ticks")" us ""
+absolute "playlist 100,000: load" "$playlist_load" ms 200
+absolute "playlist 100,000: save" "$playlist_save" ms ""
+absolute "TCP endpoints: requests per second" "${net_rate:-nan}" "/s" ""
+awk -v b="$began" -v m="$built" -v f="$finished" \
+    'BEGIN { printf "run time: %.0f s (build %.0f s, measuring %.0f s)\n", f - b, m - b, f - m }'
+[ -x "$build/bench/playlist/bench_playlist" ] || echo "playlist benchmark not present (bench/playlist)"
+[ -x "$build/bench/net/bench_net" ] || echo "endpoint benchmark not present (bench/net)"
