@@ -229,7 +229,7 @@ row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.5
 row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
-absolute "  mean (a repaint every third tick)" "$(m 10 "$work/ticks")" us ""
+absolute "  processor time, mean" "$(m 10 "$work/ticks")" us ""
 absolute "  90th percentile (the repaints)" "$(m 6 "$work/ticks")" us ""
 absolute "  the five status queries alone" "$(m 12 "$work/ticks")" us ""
 absolute "playlist 100,000: load" "$playlist_load" ms 200

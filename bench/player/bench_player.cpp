@@ -4,8 +4,9 @@
 //   bench_player ticks FILE SECONDS
 //       Plays FILE for SECONDS and times every tick of Tm1 as the timer gives it: from the timer
 //       event to the end of the repaint it caused. Prints the median, 90th percentile and
-//       maximum, and the mean, of the ticks that found a track playing (five status queries and
-//       the display update), in microseconds, and the median of the five queries alone.
+//       maximum of the ticks that found a track playing (five status queries and the display
+//       update), in microseconds, the mean processor time of the GUI thread in them, and the
+//       median of the five queries alone.
 //   bench_player list FILE...
 //       Plays the files as the playlist, one after another, and ends when the list has ended.
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,14 @@ using Clock = std::chrono::steady_clock;
 
 double microsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Processor time of the calling thread: unlike the wall time, not lengthened when the machine's
+// other work preempts the thread in the middle of a tick.
+double threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
 // No person answers here: a box is reported and the run marked as failed.
@@ -68,10 +78,12 @@ double percentile(std::vector<double> values, double p) {
 class TickStart : public QObject {
   public:
     Clock::time_point at;
+    double cpuAt = 0;
     bool playing = false;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Timer) {
             at = Clock::now();
+            cpuAt = threadCpuMicros();
             playing = trackopen != 0;
         }
         return false;
@@ -92,12 +104,13 @@ int ticks(const char* file, double seconds) {
 
     TickStart start;
     window.Tm1.installEventFilter(&start);
-    std::vector<double> tickUs, queryUs;
+    std::vector<double> tickUs, tickCpuUs, queryUs;
     // Connected after the window's own handler, so it runs when the tick is done.
     QObject::connect(&window.Tm1, &QTimer::timeout, [&] {
         if (!start.playing) return;
         QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
         tickUs.push_back(microsSince(start.at));
+        tickCpuUs.push_back(threadCpuMicros() - start.cpuAt);
         if (!trackopen) return;
         const auto q = Clock::now();
         volatile int32_t sink = 0;
@@ -111,12 +124,13 @@ int ticks(const char* file, double seconds) {
         std::fprintf(stderr, "no tick found %s playing\n", file);
         return 2;
     }
-    double sum = 0;
-    for (double us : tickUs) sum += us;
+    double cpu = 0;
+    for (double us : tickCpuUs) cpu += us;
     std::printf(
-        "ticks %zu median_us %.1f p90_us %.1f max_us %.1f mean_us %.1f queries_median_us %.1f\n",
+        "ticks %zu median_us %.1f p90_us %.1f max_us %.1f cpu_mean_us %.1f queries_median_us "
+        "%.1f\n",
         tickUs.size(), percentile(tickUs, 0.5), percentile(tickUs, 0.9),
-        *std::max_element(tickUs.begin(), tickUs.end()), sum / tickUs.size(),
+        *std::max_element(tickUs.begin(), tickUs.end()), cpu / tickCpuUs.size(),
         percentile(queryUs, 0.5));
     return 0;
 }
