@@ -185,6 +185,17 @@ log "sequencer tick: $rounds runs of 10 s"
 for i in $(seq "$rounds"); do
     VURO_MCI_AO=null "$inside" ticks "$mp3" 10 2>/dev/null >>"$work/ticks" || true
 done
+# Times on a shared machine stretch with its other work; the instructions of a tick do not.
+tick_instructions=nan
+if command -v valgrind >/dev/null; then
+    log "sequencer tick: instructions under callgrind, 20 s"
+    VURO_MCI_AO=null valgrind --tool=callgrind --toggle-collect='*countedTick*' \
+        --callgrind-out-file="$work/ticks.callgrind" "$inside" ticks "$mp3" 20 \
+        >"$work/ticks.counted" 2>/dev/null || true
+    tick_instructions=$(awk '/^totals:/ { total = $2 } END { print total }' \
+        "$work/ticks.callgrind" 2>/dev/null | awk -v n="$(column 2 "$work/ticks.counted")" \
+        '{ print (n > 0 && $1 > 0) ? int($1 / n) : "nan" }')
+fi
 
 # ---- 5. the other areas' benchmarks ---------------------------------------------------------
 playlist_load=nan playlist_save=nan net_rate=nan
@@ -229,7 +240,7 @@ row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.5
 row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
-absolute "  processor time, mean" "$(m 10 "$work/ticks")" us ""
+absolute "  instructions, mean (callgrind)" "$tick_instructions" "" ""
 absolute "  90th percentile (the repaints)" "$(m 6 "$work/ticks")" us ""
 absolute "  the five status queries alone" "$(m 12 "$work/ticks")" us ""
 absolute "playlist 100,000: load" "$playlist_load" ms 200

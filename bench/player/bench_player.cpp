@@ -2,11 +2,11 @@
 // inside the process where the outside cannot see.
 //
 //   bench_player ticks FILE SECONDS
-//       Plays FILE for SECONDS and times every tick of Tm1 as the timer gives it: from the timer
-//       event to the end of the repaint it caused. Prints the median, 90th percentile and
-//       maximum of the ticks that found a track playing (five status queries and the display
-//       update), in microseconds, the mean processor time of the GUI thread in them, and the
-//       median of the five queries alone.
+//       Plays FILE for SECONDS and times every tick of Tm1 that finds it playing (five status
+//       queries and the display update) after the first two seconds of play, from the timer
+//       event to the end of the repaint it caused. Prints the number of ticks timed, their
+//       median, 90th percentile and maximum in microseconds, the mean processor time of the GUI
+//       thread in them, and the median of the five queries alone.
 //   bench_player list FILE...
 //       Plays the files as the playlist, one after another, and ends when the list has ended.
 #include <QCoreApplication>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,20 +75,56 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-// Stamps the start of each tick: the timer event reaches this filter before Tm1 emits.
-class TickStart : public QObject {
+int countedTicks = 0;
+
+// One tick of Tm1 as its timer gives it, and the repaint it caused. Ticks are counted by
+// callgrind through this name: valgrind --tool=callgrind --toggle-collect='*countedTick*'.
+__attribute__((noipa)) void countedTick(QObject* timer, QEvent* event, QWidget* window) {
+    ++countedTicks;
+    timer->event(event);
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
+// The same for the ticks that are not counted: those that open a track, and those of the first
+// seconds, which load fonts and fill glyph caches once.
+__attribute__((noipa)) void otherTick(QObject* timer, QEvent* event, QWidget* window) {
+    timer->event(event);
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
+// Runs each tick of Tm1 itself, between two readings of the clocks.
+class TickTimer : public QObject {
   public:
-    Clock::time_point at;
-    double cpuAt = 0;
-    bool playing = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Timer) {
-            at = Clock::now();
-            cpuAt = threadCpuMicros();
-            playing = trackopen != 0;
+    explicit TickTimer(TVP2& window) : window_(window) {}
+    std::vector<double> tickUs, tickCpuUs, queryUs;
+
+    bool eventFilter(QObject* timer, QEvent* event) override {
+        if (event->type() != QEvent::Timer) return false;
+        const bool playing = trackopen != 0;
+        if (playing && !steadyFrom_) steadyFrom_ = Clock::now() + kWarmUp;
+        const auto at = Clock::now();
+        const double cpuAt = threadCpuMicros();
+        if (playing && at >= *steadyFrom_) {
+            countedTick(timer, event, &window_);
+            tickUs.push_back(microsSince(at));
+            tickCpuUs.push_back(threadCpuMicros() - cpuAt);
+            if (trackopen) {
+                const auto q = Clock::now();
+                volatile int32_t sink = 0;
+                sink = sink + window_.MP.Position() + window_.MP.Position() +
+                       window_.MP.Position() + window_.MP.Length() + window_.MP.Length();
+                queryUs.push_back(microsSince(q));
+            }
+        } else {
+            otherTick(timer, event, &window_);
         }
-        return false;
+        return true;
     }
+
+  private:
+    static constexpr auto kWarmUp = std::chrono::seconds(2);
+    TVP2& window_;
+    std::optional<Clock::time_point> steadyFrom_;
 };
 
 struct Services {
@@ -102,24 +139,13 @@ int ticks(const char* file, double seconds) {
     TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {file}});
     window.show();
 
-    TickStart start;
-    window.Tm1.installEventFilter(&start);
-    std::vector<double> tickUs, tickCpuUs, queryUs;
-    // Connected after the window's own handler, so it runs when the tick is done.
-    QObject::connect(&window.Tm1, &QTimer::timeout, [&] {
-        if (!start.playing) return;
-        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
-        tickUs.push_back(microsSince(start.at));
-        tickCpuUs.push_back(threadCpuMicros() - start.cpuAt);
-        if (!trackopen) return;
-        const auto q = Clock::now();
-        volatile int32_t sink = 0;
-        sink = sink + window.MP.Position() + window.MP.Position() + window.MP.Position() +
-               window.MP.Length() + window.MP.Length();
-        queryUs.push_back(microsSince(q));
-    });
+    TickTimer timing(window);
+    window.Tm1.installEventFilter(&timing);
     QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+    const auto& tickUs = timing.tickUs;
+    const auto& tickCpuUs = timing.tickCpuUs;
+    const auto& queryUs = timing.queryUs;
     if (tickUs.empty() || s.dialogs.failed) {
         std::fprintf(stderr, "no tick found %s playing\n", file);
         return 2;
@@ -127,9 +153,10 @@ int ticks(const char* file, double seconds) {
     double cpu = 0;
     for (double us : tickCpuUs) cpu += us;
     std::printf(
-        "ticks %zu median_us %.1f p90_us %.1f max_us %.1f cpu_mean_us %.1f queries_median_us "
+        "counted_ticks %d median_us %.1f p90_us %.1f max_us %.1f cpu_mean_us %.1f "
+        "queries_median_us "
         "%.1f\n",
-        tickUs.size(), percentile(tickUs, 0.5), percentile(tickUs, 0.9),
+        countedTicks, percentile(tickUs, 0.5), percentile(tickUs, 0.9),
         *std::max_element(tickUs.begin(), tickUs.end()), cpu / tickCpuUs.size(),
         percentile(queryUs, 0.5));
     return 0;
