@@ -181,7 +181,13 @@ TEST_F(AssociationTest, OpeningAnAssociatedFileStartsThePlayerWithIt) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000 && (!fs::exists(out) || fs::file_size(out) < 100000)) QTest::qWait(50);
-    QProcess::execute("pkill", {"-f", QString::fromStdString(media.filename().string())});
+    // The player holds the fixed ports: it must be gone before the next test starts.
+    const QString pattern = QString::fromStdString(media.filename().string());
+    QProcess::execute("pkill", {"-f", pattern});
+    QElapsedTimer gone;
+    gone.start();
+    while (QProcess::execute("pgrep", {"-f", pattern}) == 0 && gone.elapsed() < 5000) QTest::qWait(50);
+    QProcess::execute("pkill", {"-9", "-f", pattern});
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 100000u);
 }
