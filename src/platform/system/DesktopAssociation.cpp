@@ -49,7 +49,7 @@ std::optional<std::string> installIcon(const DesktopAssociation& a, const fs::pa
         source = a.iconFile;
     }
     const std::string size = pngSizeFolder(png);
-    if (size.empty()) return "'" + source.string() + "' is not a PNG image";
+    if (size.empty()) return std::string("'").append(source.string()).append("' is not a PNG image");
     return writeFileAtomically(dataHome / "icons" / "hicolor" / size / "apps" / (a.iconName + ".png"),
                                png);
 }
