@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "MciTestSupport.h"
+#include "WavSound.h"
 
 using namespace mcitest;
 
@@ -22,68 +23,17 @@ struct Measured {
     bool ok = false;
 };
 
-uint32_t le32(const std::vector<char>& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-    return v;
-}
-uint16_t le16(const std::vector<char>& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                                 (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-
-// Reads a 16-bit, 32-bit or float stereo WAV file and measures each channel.
+// Measures each channel of a stereo WAV file.
 Measured measure(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
     Measured m;
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return m;
-    unsigned format = 0, channels = 0, rate = 0, bits = 0;
-    size_t data = 0, dataSize = 0;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = le32(b, at + 4);
-        if (std::memcmp(&b[at], "fmt ", 4) == 0) {
-            format = le16(b, at + 8);
-            channels = le16(b, at + 10);
-            rate = le32(b, at + 12);
-            bits = le16(b, at + 22);
-            if (format == 0xFFFE) format = le16(b, at + 32);  // extensible: the sub-format
-        } else if (std::memcmp(&b[at], "data", 4) == 0) {
-            data = at + 8;
-            dataSize = std::min<size_t>(size, b.size() - data);
-            if (size == 0 || size == 0xFFFFFFFF) dataSize = b.size() - data;
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    if (!data || channels != 2 || rate == 0) return m;
-    const size_t bytes = bits / 8, frames = dataSize / (bytes * 2);
-    auto sample = [&](size_t frame, int ch) -> double {
-        const size_t at = data + (frame * 2 + ch) * bytes;
-        if (format == 3 && bits == 32) {
-            float f;
-            std::memcpy(&f, &b[at], 4);
-            return f;
-        }
-        if (bits == 16) return static_cast<int16_t>(le16(b, at)) / 32768.0;
-        if (bits == 32) return static_cast<int32_t>(le32(b, at)) / 2147483648.0;
-        return 0;
-    };
+    const auto wav = readWav(path);
+    if (!wav || wav->channels != 2) return m;
     for (int ch = 0; ch < 2; ++ch) {
-        double sum = 0;
-        int crossings = 0;
-        double previous = 0;
-        for (size_t f = 0; f < frames; ++f) {
-            const double s = sample(f, ch);
-            sum += s * s;
-            if (f > 0 && ((previous < 0) != (s < 0)) && std::fabs(s - previous) > 1e-4) ++crossings;
-            previous = s;
-        }
         Channel& c = ch == 0 ? m.left : m.right;
-        c.rms = frames ? std::sqrt(sum / frames) : 0;
-        c.frequency = frames ? crossings / 2.0 / (static_cast<double>(frames) / rate) : 0;
+        c.rms = wav->rms(ch);
+        c.frequency = wav->frequency(ch);
     }
-    m.ok = frames > rate;  // at least a second of sound
+    m.ok = wav->frames() > wav->rate;  // at least a second of sound
     return m;
 }
 

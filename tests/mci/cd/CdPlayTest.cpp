@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "MciTestSupport.h"
+#include "WavSound.h"
 
 using namespace mcitest;
 
@@ -51,59 +52,14 @@ std::string writeDisc(const std::string& folder) {
 struct Sound {
     double seconds = 0;
     double rms = 0;
-    double hz = 0;  // from the left channel's zero crossings
+    double hz = 0;  // of the left channel
 };
 
-uint32_t le(const std::vector<char>& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-    return v;
-}
-
-// A 16-bit or float stereo WAV file as the file output writes it.
+// A stereo WAV file as the file output writes it.
 std::optional<Sound> measure(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return std::nullopt;
-    unsigned format = 0, channels = 0, rate = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = le(b, at + 4, 4);
-        if (std::memcmp(&b[at], "fmt ", 4) == 0) {
-            format = le(b, at + 8, 2);
-            channels = le(b, at + 10, 2);
-            rate = le(b, at + 12, 4);
-            bits = le(b, at + 22, 2);
-            if (format == 0xFFFE) format = le(b, at + 32, 2);
-        } else if (std::memcmp(&b[at], "data", 4) == 0) {
-            if (channels != 2 || !rate || (bits != 16 && bits != 32)) return std::nullopt;
-            const size_t data = at + 8, frames = (b.size() - data) / (bits / 8) / 2;
-            double sum = 0, previous = 0;
-            int crossings = 0;
-            for (size_t f = 0; f < frames; ++f) {
-                const size_t p = data + f * 2 * (bits / 8);
-                double s = 0;
-                if (bits == 16) {
-                    s = static_cast<int16_t>(le(b, p, 2)) / 32768.0;
-                } else if (format == 3) {
-                    float x;
-                    std::memcpy(&x, &b[p], 4);
-                    s = x;
-                } else {
-                    s = static_cast<int32_t>(le(b, p, 4)) / 2147483648.0;
-                }
-                sum += s * s;
-                if (f > 0 && (previous < 0) != (s < 0)) ++crossings;
-                previous = s;
-            }
-            Sound sound;
-            sound.seconds = static_cast<double>(frames) / rate;
-            sound.rms = frames ? std::sqrt(sum / frames) : 0;
-            sound.hz = sound.seconds > 0 ? crossings / 2.0 / sound.seconds : 0;
-            return sound;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return std::nullopt;
+    const auto wav = readWav(path);
+    if (!wav || wav->channels != 2) return std::nullopt;
+    return Sound{wav->seconds(), wav->rms(), wav->frequency(0)};
 }
 
 class CdAudio : public MciTest {

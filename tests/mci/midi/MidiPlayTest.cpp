@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "MciTestSupport.h"
+#include "WavSound.h"
 #include "MidiWriter.h"
 
 using namespace mcitest;
@@ -27,52 +28,10 @@ struct Sound {
     double rms = 0;  // over the whole output, 1.0 = full scale
 };
 
-uint32_t le(const std::vector<char>& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-    return v;
-}
-
-// A 16-bit or float WAV file as the file output writes it.
 std::optional<Sound> measure(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0) return std::nullopt;
-    unsigned format = 0, channels = 0, rate = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = le(b, at + 4, 4);
-        if (std::memcmp(&b[at], "fmt ", 4) == 0) {
-            format = le(b, at + 8, 2);
-            channels = le(b, at + 10, 2);
-            rate = le(b, at + 12, 4);
-            bits = le(b, at + 22, 2);
-            if (format == 0xFFFE) format = le(b, at + 32, 2);
-        } else if (std::memcmp(&b[at], "data", 4) == 0) {
-            if (!channels || !rate || (bits != 16 && bits != 32)) return std::nullopt;
-            const size_t data = at + 8, count = (b.size() - data) / (bits / 8);
-            double sum = 0;
-            for (size_t i = 0; i < count; ++i) {
-                const size_t p = data + i * (bits / 8);
-                double s = 0;
-                if (bits == 16) {
-                    s = static_cast<int16_t>(le(b, p, 2)) / 32768.0;
-                } else if (format == 3) {
-                    float f;
-                    std::memcpy(&f, &b[p], 4);
-                    s = f;
-                } else {
-                    s = static_cast<int32_t>(le(b, p, 4)) / 2147483648.0;
-                }
-                sum += s * s;
-            }
-            Sound sound;
-            sound.seconds = static_cast<double>(count) / channels / rate;
-            sound.rms = count ? std::sqrt(sum / count) : 0;
-            return sound;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return std::nullopt;
+    const auto wav = readWav(path);
+    if (!wav) return std::nullopt;
+    return Sound{wav->seconds(), wav->rms()};
 }
 
 class Sequencer : public MciTest {
