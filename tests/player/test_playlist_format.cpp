@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "FileSizeLimit.h"
 #include "player/PlaylistFormat.h"
 
 namespace fs = std::filesystem;
@@ -231,25 +232,6 @@ TEST(PlaylistFormat, CreateFailuresWriteNothing) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"plain", "taken.VPL"}));
     EXPECT_EQ(readBytes(dir / "plain"), "not a folder");
 }
-
-// The file size limit stands in for a full disk: the write stops short, as it would there.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t oldHandler_{};
-};
 
 TEST(PlaylistFormat, AShortWriteKeepsTheOldFile) {
     TempDir dir;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileSizeLimit.h"
 #include "PlayerHarness.h"
 #include "player/Texts.h"
 
@@ -334,25 +335,6 @@ TEST_F(PlaylistPanelTest, SaveGoesToTheUsersDataFolderWhenTheProgramFolderIsNotW
     EXPECT_TRUE(ui.errors.empty());
     EXPECT_EQ(readBytes(root + "/data/vuro/elsewhere.VPL"), "/m/a.mp3\r\n");
 }
-
-// Stands in for a full disk: writes stop short at the limit.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t oldHandler_{};
-};
 
 TEST_F(PlaylistPanelTest, SaveFailuresAreShownAndLoseNothing) {
     std::ofstream(program + "plain") << "a file, not a folder";
