@@ -141,9 +141,11 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
 
     OpenRequest request;
     ElementName element;
+    MCIERROR nameError = 0;
     if (byElement) {
         request.elementName = p->lpstrElementName ? p->lpstrElementName : "";
-        if (MCIERROR error = resolveElementName(request.elementName, element)) return error;
+        nameError = resolveElementName(request.elementName, element);
+        if (nameError && !namesUnstoredCdTrack(request.elementName, element)) return nameError;
         request.fileName = element.fileName;
         request.extension = element.extension;
     }
@@ -160,7 +162,9 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     request.driverFile = lower(*driverFile);
     DeviceFactory make = driverFor(request.driverFile);
     if (!make) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (byElement) {
+    if (byElement && !element.stored) {
+        if (!driverTakesUnstoredElements(request.driverFile)) return nameError;
+    } else if (byElement) {
         MCIERROR error = 0;
         request.reader = openElement(element, error);
         if (!request.reader) return error;

@@ -112,6 +112,10 @@ using DeviceFactory = std::function<std::unique_ptr<Device>()>;
 // this platform has none. Defined in Drivers.cpp, the one table of drivers.
 DeviceFactory driverFor(std::string_view driverFile);
 
+// Whether the driver plays elements that no file holds (a CD track named "TrackNN.cda"); such a
+// driver gets the name with no reader.
+bool driverTakesUnstoredElements(std::string_view driverFile);
+
 // Waits, at most `limit`, until every driver has finished tearing down the devices closed so far
 // (engines destroyed in the background). Defined in Drivers.cpp; for the end of the program.
 void settleDrivers(std::chrono::milliseconds limit);

@@ -15,11 +15,12 @@ namespace {
 struct DriverEntry {
     std::string_view file;
     std::unique_ptr<Device> (*make)();
+    bool unstoredElements = false;
 };
 
 constexpr DriverEntry kDrivers[] = {
     {"mciqtz.drv", makeMpvDevice},  {"mciwave.drv", makeMpvDevice}, {"mciavi.drv", makeMpvDevice},
-    {"mciseq.drv", makeMidiDevice}, {"mcicda.drv", makeCdDevice},
+    {"mciseq.drv", makeMidiDevice}, {"mcicda.drv", makeCdDevice, true},
 };
 
 bool sameText(std::string_view a, std::string_view b) {
@@ -39,5 +40,12 @@ DeviceFactory driverFor(std::string_view driverFile) {
 }
 
 void settleDrivers(std::chrono::milliseconds limit) { waitForRetiredEngines(limit); }
+
+bool driverTakesUnstoredElements(std::string_view driverFile) {
+    for (const DriverEntry& entry : kDrivers) {
+        if (sameText(entry.file, driverFile)) return entry.unstoredElements;
+    }
+    return false;
+}
 
 }  // namespace mci

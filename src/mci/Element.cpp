@@ -117,4 +117,23 @@ std::unique_ptr<ElementReader> openElement(const ElementName& name, MCIERROR& er
     return std::make_unique<LocalFileReader>(fd);
 }
 
+bool namesUnstoredCdTrack(const std::string& name, ElementName& out) {
+    if (name.empty() || name.front() == '-' || hasScheme(name) || isUncName(name)) return false;
+    const auto cut = name.find_last_of("/\\");
+    const std::string fileName = cut == std::string::npos ? name : name.substr(cut + 1);
+    std::string lower = fileName;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool digits = lower.size() >= 10 && lower.size() <= 11 && lower.rfind("track", 0) == 0 &&
+                        lower.ends_with(".cda") &&
+                        std::all_of(lower.begin() + 5, lower.end() - 4,
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return false;
+    out = {};
+    out.path = name;
+    out.fileName = fileName;
+    out.extension = "cda";
+    out.stored = false;
+    return true;
+}
+
 }  // namespace mci

@@ -16,6 +16,7 @@ struct ElementName {
     std::string path;       // the absolute local path, or the UNC name as given
     std::string fileName;   // last component
     std::string extension;  // lower case, without the dot; empty when none
+    bool stored = true;     // false: the name stands for media that no file holds (a CD track)
 };
 
 // Accepts an absolute or relative (to the working folder) path naming an existing regular file,
@@ -23,6 +24,11 @@ struct ElementName {
 // MCIERR_FILE_NOT_FOUND a URL or any "scheme://" name, a name beginning with '-', a folder, a
 // device, a missing file. Looks at the local file system only (stat), never at the network.
 MCIERROR resolveElementName(const std::string& name, ElementName& out);
+
+// A name of the form "TrackNN.cda", in any folder and any letter case, that no file holds:
+// audio CDs show their tracks under such names, but this system mounts no such files. Fills
+// `out` with stored = false. A scheme or a leading '-' is never such a name.
+bool namesUnstoredCdTrack(const std::string& name, ElementName& out);
 
 // Opens the element's bytes: a local regular file, or a UNC name through openUncElement.
 std::unique_ptr<ElementReader> openElement(const ElementName& name, MCIERROR& error);

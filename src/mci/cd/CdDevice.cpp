@@ -39,7 +39,7 @@ class CdDevice final : public EngineBackedDevice {
   public:
     MCIERROR open(OpenRequest& request, DeviceEvents& events) override {
         unsigned track = 0;
-        if (request.reader) {
+        if (request.reader || !request.fileName.empty()) {
             track = cdTrackNumber(request.fileName, readHeader(request.reader.get()));
             if (track == 0) return MCIERR_INVALID_FILE;
         }

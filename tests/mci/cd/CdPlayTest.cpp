@@ -139,6 +139,23 @@ TEST_F(CdAudio, PlaysItsTrackFromItsStartToItsEnd) {
     EXPECT_GT(sound->rms, 0.1);
 }
 
+// Audio CDs show their tracks as "TrackNN.cda" files that this system does not have: the name
+// alone, in any folder, is enough.
+TEST_F(CdAudio, ATrackNameThatNoFileHoldsStillNamesTheTrack) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openElement("/media/no such folder/TRACK02.CDA", id), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_CURRENT_TRACK), 2u);
+    EXPECT_NEAR(static_cast<double>(status(id, MCI_STATUS_LENGTH)), kTracks[1].seconds * 1000.0,
+                15);
+    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+    // Only that form, and only for the CD device: other missing names stay missing.
+    for (const char* name : {"/media/nowhere/Track2a.cda", "/media/nowhere/Track02.mp3",
+                             "http://127.0.0.1:9/Track01.cda", "-Track01.cda"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(openElement(name, id), MCIERR_FILE_NOT_FOUND);
+    }
+}
+
 TEST_F(CdAudio, OpenedByTypeItPlaysTheWholeDiscAndSeeks) {
     MCIDEVICEID id = 0;
     ASSERT_EQ(openByType(id), 0u);
