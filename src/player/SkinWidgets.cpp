@@ -6,26 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-int px(QMouseEvent* e) { return static_cast<int>(e->position().x()); }
-int py(QMouseEvent* e) { return static_cast<int>(e->position().y()); }
-}  // namespace
-
-SkinImage::SkinImage(QWidget* parent) : QLabel(parent) {
+SkinImage::SkinImage(QWidget* parent) : MouseHandlers<QLabel>(parent) {
     setMouseTracking(true);
     setContextMenuPolicy(Qt::NoContextMenu);  // the window opens its own menu after the press
-}
-
-void SkinImage::mousePressEvent(QMouseEvent* e) {
-    if (onMouseDown) onMouseDown(e->button(), px(e), py(e));
-}
-
-void SkinImage::mouseMoveEvent(QMouseEvent* e) {
-    if (onMouseMove) onMouseMove(px(e), py(e));
-}
-
-void SkinImage::mouseReleaseEvent(QMouseEvent* e) {
-    if (onMouseUp) onMouseUp(e->button(), px(e), py(e));
 }
 
 // A double click is a second press to the handlers, as on the skin's native platform.
@@ -47,7 +30,7 @@ void ClickLabel::mouseMoveEvent(QMouseEvent*) {
     if (onMouseMove) onMouseMove();
 }
 
-VolumeBar::VolumeBar(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+VolumeBar::VolumeBar(QWidget* parent) : MouseHandlers<QWidget>(parent) { setMouseTracking(true); }
 
 void VolumeBar::SetPosition(int value) {
     value = std::clamp(value, 0, max_);
@@ -67,17 +50,6 @@ void VolumeBar::paintEvent(QPaintEvent*) {
     p.fillRect(bar, g);
 }
 
-void VolumeBar::mousePressEvent(QMouseEvent* e) {
-    if (onMouseDown) onMouseDown(e->button(), px(e), py(e));
-}
-
-void VolumeBar::mouseMoveEvent(QMouseEvent* e) {
-    if (onMouseMove) onMouseMove(px(e), py(e));
-}
-
-void VolumeBar::mouseReleaseEvent(QMouseEvent* e) {
-    if (onMouseUp) onMouseUp(e->button(), px(e), py(e));
-}
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,26 +4,47 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QWidget>
 #include <functional>
 
 using MouseHandler = std::function<void(Qt::MouseButton button, int x, int y)>;
 using MoveHandler = std::function<void(int x, int y)>;
 
-// A skin picture: every button acts alike; moves arrive with or without a button held (a press
-// captures the pointer, so moves outside still come here until the release).
-class SkinImage : public QLabel {
-    Q_OBJECT
+// Hands a widget's mouse events to handlers as (button, X, Y) in the widget's own pixels. Moves
+// arrive with or without a button held: a press captures the pointer, so moves outside still
+// come here until the release.
+template <class Base>
+class MouseHandlers : public Base {
 public:
-    explicit SkinImage(QWidget* parent);
+    using Base::Base;
     MouseHandler onMouseDown;
     MoveHandler onMouseMove;
     MouseHandler onMouseUp;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* e) override {
+        if (onMouseDown) onMouseDown(e->button(), eventX(e), eventY(e));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (onMouseMove) onMouseMove(eventX(e), eventY(e));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onMouseUp) onMouseUp(e->button(), eventX(e), eventY(e));
+    }
+
+private:
+    static int eventX(QMouseEvent* e) { return static_cast<int>(e->position().x()); }
+    static int eventY(QMouseEvent* e) { return static_cast<int>(e->position().y()); }
+};
+
+// A skin picture: every button acts alike.
+class SkinImage : public MouseHandlers<QLabel> {
+    Q_OBJECT
+public:
+    explicit SkinImage(QWidget* parent);
+
+protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
@@ -45,22 +66,16 @@ private:
 };
 
 // The volume bar: a thin vertical bar filled from the bottom, range 0..Max.
-class VolumeBar : public QWidget {
+class VolumeBar : public MouseHandlers<QWidget> {
     Q_OBJECT
 public:
     explicit VolumeBar(QWidget* parent);
     int Position() const { return position_; }
     void SetPosition(int value);
     int Max() const { return max_; }
-    MouseHandler onMouseDown;
-    MoveHandler onMouseMove;
-    MouseHandler onMouseUp;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int position_ = 50;
