@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,18 @@ DWORD capability(MCIDEVICEID id, DWORD item);
 MCIERROR simple(MCIDEVICEID id, DWORD message, DWORD flags, DWORD_PTR callback = 0);
 MCIERROR play(MCIDEVICEID id, DWORD flags, DWORD_PTR callback = 0);
 MCIERROR seek(MCIDEVICEID id, DWORD to, DWORD flags = MCI_WAIT, DWORD_PTR callback = 0);
+
+// Puts the named environment variables back as they were at its making when it goes.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::initializer_list<const char*> names);
+    ~SavedEnvironment();
+    SavedEnvironment(const SavedEnvironment&) = delete;
+    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // A private profile folder (XDG_CONFIG_HOME) per test; closes every device after the test and,
 // unless a test expects engine errors, fails on an error logged by the engine.

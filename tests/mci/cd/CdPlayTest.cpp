@@ -66,20 +66,12 @@ class CdAudio : public MciTest {
   protected:
     void SetUp() override {
         MciTest::SetUp();
-        for (const char* name : {"VURO_MCI_AO", "VURO_MCI_CDROM"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
+        saved_.emplace({"VURO_MCI_AO", "VURO_MCI_CDROM"});
         ::setenv("VURO_MCI_CDROM", writeDisc(configDir_).c_str(), 1);
     }
     void TearDown() override {
         MciTest::TearDown();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        saved_.reset();
     }
     // An element as a CD's file system would show it, in a folder of its own.
     std::string element(const std::string& name, const std::string& bytes = "") {
@@ -87,7 +79,7 @@ class CdAudio : public MciTest {
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::optional<SavedEnvironment> saved_;
 };
 
 MCIERROR openByType(MCIDEVICEID& id) {

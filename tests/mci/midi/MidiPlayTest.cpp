@@ -34,24 +34,19 @@ std::optional<Sound> measure(const std::string& path) {
     return Sound{wav->seconds(), wav->rms()};
 }
 
+// What these tests change in the environment, and put back.
+const std::initializer_list<const char*> kChangedVariables = {"VURO_MCI_AO", "VURO_SOUNDFONT",
+                                                              "XDG_DATA_HOME", "XDG_DATA_DIRS"};
+
 class Sequencer : public MciTest {
   protected:
     void SetUp() override {
         MciTest::SetUp();
-        for (const char* name :
-             {"VURO_MCI_AO", "VURO_SOUNDFONT", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
+        saved_.emplace(kChangedVariables);
     }
     void TearDown() override {
         MciTest::TearDown();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        saved_.reset();
     }
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = configDir_ + "/" + name;
@@ -63,7 +58,7 @@ class Sequencer : public MciTest {
         EXPECT_EQ(openElement(path, id), 0u) << path;
         return id;
     }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::optional<SavedEnvironment> saved_;
 };
 
 std::string errorText(MCIERROR error) {
@@ -187,6 +182,7 @@ TEST_F(Sequencer, RefusesAtOpenWithAClearError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const SavedEnvironment caseEnvironment(kChangedVariables);
         if (c.soundFont) {
             ::setenv("VURO_SOUNDFONT", c.soundFont, 1);
             ::setenv("XDG_DATA_HOME", nowhere.c_str(), 1);
@@ -197,12 +193,6 @@ TEST_F(Sequencer, RefusesAtOpenWithAClearError) {
         MCIDEVICEID id = 0;
         EXPECT_EQ(openElement(write("refused.mid", c.bytes), id), c.error) << errorText(c.error);
         EXPECT_LT(timer.elapsed(), 2000);
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
     }
     EXPECT_NE(errorText(MCIERR_SEQ_NOMIDIPRESENT).find("sound font"), std::string::npos);
 }
