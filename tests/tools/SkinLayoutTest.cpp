@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "SkinLayout.h"
+#include "platform/skin/SkinLayout.h"
 
 namespace {
 
@@ -111,3 +111,21 @@ TEST(SkinLayout, DecorationsLieOutsideEveryHotRegion) {
 }
 
 }  // namespace
+
+// The handlers find controls through regionAt(): each region answers inside its strict bounds and
+// not on them, and every id names exactly one control.
+TEST(SkinLayout, RegionAtFindsEachControlInsideItsBoundsOnly) {
+    for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist}) {
+        for (const Control& c : controls(picture)) {
+            SCOPED_TRACE(c.name);
+            const HotRegion& r = c.region;
+            EXPECT_EQ(regionAt(picture, r.x.after + 1, r.y.after + 1), &c);
+            EXPECT_EQ(regionAt(picture, r.x.before - 1, r.y.before - 1), &c);
+            EXPECT_NE(regionAt(picture, r.x.after, r.y.after + 1), &c);
+            EXPECT_NE(regionAt(picture, r.x.before - 1, r.y.before), &c);
+            EXPECT_EQ(&control(c.id), &c);
+            EXPECT_NE(c.hint, nullptr);
+        }
+    }
+    EXPECT_EQ(regionAt(SkinPicture::Main, 0, 0), nullptr);
+}

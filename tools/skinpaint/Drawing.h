@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "SkinLayout.h"
+#include "platform/skin/SkinLayout.h"
 
 namespace ink {
 inline const QColor faceTop{0xd3, 0xdb, 0xe5};

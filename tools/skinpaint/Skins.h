@@ -4,7 +4,7 @@
 #include <QImage>
 #include <string_view>
 
-#include "SkinLayout.h"
+#include "platform/skin/SkinLayout.h"
 
 // withControls false leaves out the controls of the layout tables (and their symbols and
 // captions), so that a test can see exactly which pixels the controls paint.

@@ -1,10 +1,12 @@
-// Where everything on the two skin pictures lies. The player finds its buttons by testing the
-// pointer against fixed rectangles, so the pictures must put each button wholly inside the
-// rectangle tested for it, and must leave room for the widgets the player lays over them. Both
-// rules are checked against these tables, and the painter draws from nothing else.
+// Where everything on the two skin pictures lies: the one table the player's handlers test the
+// pointer against, the painter draws from, and the tests check. The pictures must put each
+// button wholly inside the rectangle tested for it, and must leave room for the widgets the
+// player lays over them.
 //
 // No Qt here, so that a test can walk the tables without a GUI.
 #pragma once
+
+#include <span>
 
 // Inclusive pixel bounds, picture coordinates (x to the right, y downwards).
 struct PixelRect {
@@ -43,13 +45,41 @@ enum class Shape { SeekDots, Knob, RoundButton, Pill, BluePill };
 // The symbol a control carries: inside a round button, above a transport pill.
 enum class Mark { None, Minimise, Close, Previous, Stop, Play, Pause, Next, Open };
 
+// Every hot region of both pictures.
+enum class RegionId {
+    Seek,
+    Playlist,
+    Minimise,
+    Close,
+    Loop,
+    Previous,
+    Stop,
+    Play,
+    Pause,
+    Next,
+    Open,
+    ListClose,
+    ListAdd,
+    ListDelete,
+    ListChoose,
+    ListSave,
+};
+
+enum class SkinPicture { Main, Playlist };
+
+// The pointer shown over a hot region.
+enum class RegionCursor { Hand, SizeHorizontal };
+
 struct Control {
+    RegionId id;
     const char* name;
     HotRegion region;
     PixelRect body;  // every pixel the control paints (its symbol above it excepted)
     Shape shape;
     Mark mark;
     const char* caption;  // UTF-8, written above the control, or null
+    const char* hint;     // UTF-8, shown in the status box while the pointer is over the region
+    RegionCursor cursor = RegionCursor::Hand;
 };
 
 // Drawn surfaces that overlays rest on.
@@ -84,22 +114,95 @@ inline constexpr int kMainWidth = 303;
 inline constexpr int kMainHeight = 93;
 
 inline constexpr Control kMainControls[] = {
-    {"seek", {{140, 275}, {38, 47}}, {141, 42, 274, 46}, Shape::SeekDots, Mark::None, nullptr},
-    {"playlist", {{131, 141}, {52, 62}}, {132, 53, 140, 61}, Shape::Knob, Mark::None, nullptr},
-    {"minimise",
+    {RegionId::Seek,
+     "seek",
+     {{140, 275}, {38, 47}},
+     {141, 42, 274, 46},
+     Shape::SeekDots,
+     Mark::None,
+     nullptr,
+     "单击这里",
+     RegionCursor::SizeHorizontal},
+    {RegionId::Playlist,
+     "playlist",
+     {{131, 141}, {52, 62}},
+     {132, 53, 140, 61},
+     Shape::Knob,
+     Mark::None,
+     nullptr,
+     "打开曲目列表"},
+    {RegionId::Minimise,
+     "minimise",
      {{270, 280}, {5, 14}},
      {271, 6, 278, 13},
      Shape::RoundButton,
      Mark::Minimise,
-     nullptr},
-    {"close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr},
-    {"loop", {{31, 42}, {74, 82}}, {33, 75, 39, 81}, Shape::Knob, Mark::None, nullptr},
-    {"previous", {{128, 142}, {74, 82}}, {130, 75, 140, 81}, Shape::Pill, Mark::Previous, nullptr},
-    {"stop", {{151, 166}, {74, 82}}, {153, 75, 164, 81}, Shape::Pill, Mark::Stop, nullptr},
-    {"play", {{180, 211}, {74, 82}}, {182, 75, 209, 81}, Shape::Pill, Mark::Play, nullptr},
-    {"pause", {{225, 240}, {74, 82}}, {227, 75, 238, 81}, Shape::Pill, Mark::Pause, nullptr},
-    {"next", {{248, 264}, {74, 82}}, {250, 75, 262, 81}, Shape::Pill, Mark::Next, nullptr},
-    {"open", {{272, 285}, {74, 82}}, {274, 75, 283, 81}, Shape::Pill, Mark::Open, nullptr},
+     nullptr,
+     "最小化"},
+    {RegionId::Close,
+     "close",
+     {{286, 298}, {5, 14}},
+     {288, 6, 295, 13},
+     Shape::RoundButton,
+     Mark::Close,
+     nullptr,
+     "关闭播放器"},
+    {RegionId::Loop,
+     "loop",
+     {{31, 42}, {74, 82}},
+     {33, 75, 39, 81},
+     Shape::Knob,
+     Mark::None,
+     nullptr,
+     "循环播放"},
+    {RegionId::Previous,
+     "previous",
+     {{128, 142}, {74, 82}},
+     {130, 75, 140, 81},
+     Shape::Pill,
+     Mark::Previous,
+     nullptr,
+     "上一曲"},
+    {RegionId::Stop,
+     "stop",
+     {{151, 166}, {74, 82}},
+     {153, 75, 164, 81},
+     Shape::Pill,
+     Mark::Stop,
+     nullptr,
+     "停止播放"},
+    {RegionId::Play,
+     "play",
+     {{180, 211}, {74, 82}},
+     {182, 75, 209, 81},
+     Shape::Pill,
+     Mark::Play,
+     nullptr,
+     "播放曲目"},
+    {RegionId::Pause,
+     "pause",
+     {{225, 240}, {74, 82}},
+     {227, 75, 238, 81},
+     Shape::Pill,
+     Mark::Pause,
+     nullptr,
+     "暂停播放"},
+    {RegionId::Next,
+     "next",
+     {{248, 264}, {74, 82}},
+     {250, 75, 262, 81},
+     Shape::Pill,
+     Mark::Next,
+     nullptr,
+     "下一曲"},
+    {RegionId::Open,
+     "open",
+     {{272, 285}, {74, 82}},
+     {274, 75, 283, 81},
+     Shape::Pill,
+     Mark::Open,
+     nullptr,
+     "选择曲目"},
 };
 
 // The status box sits in a tab that rises from the title display.
@@ -142,11 +245,46 @@ inline constexpr int kPlaylistWidth = 304;
 inline constexpr int kPlaylistHeight = 199;
 
 inline constexpr Control kPlaylistControls[] = {
-    {"close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr},
-    {"add", {{34, 50}, {180, 187}}, {36, 181, 48, 186}, Shape::BluePill, Mark::None, "添加"},
-    {"delete", {{63, 78}, {180, 187}}, {65, 181, 76, 186}, Shape::BluePill, Mark::None, "删除"},
-    {"choose", {{92, 110}, {180, 187}}, {94, 181, 108, 186}, Shape::BluePill, Mark::None, "选择"},
-    {"save", {{122, 139}, {180, 187}}, {124, 181, 137, 186}, Shape::BluePill, Mark::None, "列表"},
+    {RegionId::ListClose,
+     "close",
+     {{286, 298}, {5, 14}},
+     {288, 6, 295, 13},
+     Shape::RoundButton,
+     Mark::Close,
+     nullptr,
+     "关闭曲目列表"},
+    {RegionId::ListAdd,
+     "add",
+     {{34, 50}, {180, 187}},
+     {36, 181, 48, 186},
+     Shape::BluePill,
+     Mark::None,
+     "添加",
+     "添加曲目"},
+    {RegionId::ListDelete,
+     "delete",
+     {{63, 78}, {180, 187}},
+     {65, 181, 76, 186},
+     Shape::BluePill,
+     Mark::None,
+     "删除",
+     "删除当前曲目"},
+    {RegionId::ListChoose,
+     "choose",
+     {{92, 110}, {180, 187}},
+     {94, 181, 108, 186},
+     Shape::BluePill,
+     Mark::None,
+     "选择",
+     "选择播放列表"},
+    {RegionId::ListSave,
+     "save",
+     {{122, 139}, {180, 187}},
+     {124, 181, 137, 186},
+     Shape::BluePill,
+     Mark::None,
+     "列表",
+     "存储播放列表"},
 };
 
 inline constexpr Panel kPlaylistPanels[] = {
@@ -163,3 +301,21 @@ inline constexpr Caption kPlaylistTitle = {"播放列表", {124, 3, 179, 16}, 12
 
 // Rows of the captions above the playlist pills, their one-pixel highlight included.
 inline constexpr PixelRect kPlaylistCaptionRow = {0, 167, 0, 179};
+
+// ---- Looking up the pointer ------------------------------------------------------------------
+
+// The transport buttons' row: a press outside it, on no other control, drags the window.
+inline constexpr OpenSpan kButtonRow = {74, 82};
+
+// The seek bar's scale: a fraction f of the track sits at kSeekLeft + kSeekWidth * f.
+inline constexpr int kSeekLeft = 140;
+inline constexpr int kSeekWidth = 135;
+
+// The volume bar's outer height: the pointer's row over it maps onto the volume.
+inline constexpr int kVolumeBarHeight = 60;
+
+std::span<const Control> controls(SkinPicture picture);
+const Control& control(RegionId id);
+
+// The control whose hot region holds (x, y) on the picture, or null. Regions do not overlap.
+const Control* regionAt(SkinPicture picture, int x, int y);
