@@ -25,7 +25,6 @@
 #include "mci/mci.h"
 #include "net/Sockets.h"
 #include "platform/volume/PulseWaveOutVolume.h"
-#include "player/PlayerState.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -100,7 +99,7 @@ class TickTimer : public QObject {
 
     bool eventFilter(QObject* timer, QEvent* event) override {
         if (event->type() != QEvent::Timer) return false;
-        const bool playing = trackopen != 0;
+        const bool playing = window_.core().trackOpen();
         if (playing && !steadyFrom_) steadyFrom_ = Clock::now() + kWarmUp;
         const auto at = Clock::now();
         const double cpuAt = threadCpuMicros();
@@ -108,7 +107,7 @@ class TickTimer : public QObject {
             countedTick(timer, event, &window_);
             tickUs.push_back(microsSince(at));
             tickCpuUs.push_back(threadCpuMicros() - cpuAt);
-            if (trackopen) {
+            if (window_.core().trackOpen()) {
                 const auto q = Clock::now();
                 volatile int32_t sink = 0;
                 sink = sink + window_.MP.Position() + window_.MP.Position() +
@@ -166,9 +165,8 @@ int list(const std::vector<std::string>& files) {
     Services s;
     TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
     window.show();
-    for (const auto& f : files) window.ListBox->Add(f);
-    trackno = 0;
-    window.SetTm1Enabled(true);
+    window.replaceList(files);
+    window.pressButton(RegionId::Play);
     QElapsedTimer clock;
     clock.start();
     QTimer done;

@@ -158,11 +158,11 @@ void TMediaPlayer::Pause() {
     requireOpen();
     MCI_GENERIC_PARMS parms;
     parms.dwCallback = callback_;
-    if (Mode() == 2) {
+    if (Mode() == mpPlaying) {
         lastError_ = mci_.sendCommand(deviceId_, MCI_PAUSE, waitFlags(), asParam(parms));
         return;
     }
-    if (Mode() != 5) return;
+    if (Mode() != mpPaused) return;
     lastError_ = mci_.sendCommand(deviceId_, MCI_RESUME, notifyFlags(), asParam(parms));
     if (lastError_ != 0) {
         // Some devices cannot resume; playing on from the paused position is the next best.

@@ -17,6 +17,11 @@ public:
     virtual bool errorString(MCIERROR error, char* buffer, unsigned size) = 0;
     virtual DWORD_PTR registerTarget(MciNotifyTarget* target) = 0;
     virtual void unregisterTarget(DWORD_PTR callback) = 0;
+    // A command string for whichever devices it names; the result is the library's error code.
+    virtual MCIERROR sendString(const std::string& command) = 0;
+    // A UNC path's host is reached through `address`, the address the path came from, when its
+    // name cannot be looked up. Anything that is not a UNC path is ignored.
+    virtual void setUncPathSource(const std::string& uncPath, const std::string& address) = 0;
 };
 
 // The real library.
@@ -27,7 +32,12 @@ public:
     bool errorString(MCIERROR error, char* buffer, unsigned size) override;
     DWORD_PTR registerTarget(MciNotifyTarget* target) override;
     void unregisterTarget(DWORD_PTR callback) override;
+    MCIERROR sendString(const std::string& command) override;
+    void setUncPathSource(const std::string& uncPath, const std::string& address) override;
 };
+
+// Closes every device still open, at the end of the program (never from static destructors).
+void closeAllMediaDevices();
 
 // Raised when a device cannot be opened, and when an operation needs an open device and none is.
 class EMCIDeviceError : public std::runtime_error {
@@ -39,6 +49,9 @@ enum TMPDeviceTypes : uint8_t {
     dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
     dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio
 };
+
+// Mode codes.
+enum TMPModes : uint8_t { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 // NotifyValue codes.
 enum TMPNotifyValues : uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };

@@ -1,5 +1,6 @@
 // The component's path into the in-process MCI library.
 #include "media/MediaPlayer.h"
+#include "mci/smb/SmbReader.h"
 
 MCIERROR SystemMciLayer::sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                                      DWORD_PTR params) {
@@ -15,3 +16,13 @@ DWORD_PTR SystemMciLayer::registerTarget(MciNotifyTarget* target) {
 }
 
 void SystemMciLayer::unregisterTarget(DWORD_PTR callback) { mciUnregisterTarget(callback); }
+
+MCIERROR SystemMciLayer::sendString(const std::string& command) {
+    return mciSendString(command.c_str(), nullptr, 0, 0);
+}
+
+void SystemMciLayer::setUncPathSource(const std::string& uncPath, const std::string& address) {
+    if (const auto unc = parseUnc(uncPath)) setUncHostFallback(unc->host, address);
+}
+
+void closeAllMediaDevices() { mciCloseAll(); }

@@ -15,11 +15,10 @@
 #include <QThread>
 #include <algorithm>
 
-#include "mci/smb/SmbReader.h"
 #include "net/Sockets.h"
 #include "platform/system/ComputerName.h"
-#include "player/PlayerState.h"
 #include "player/TVP2.h"
+#include "player/Texts.h"
 #include "player/VuroApplication.h"
 #include "share/ShareService.h"
 
@@ -27,7 +26,6 @@ namespace {
 
 constexpr const char* kShareName = "MYMPGFILE$";
 constexpr const char* kRequest = "getfilename";
-constexpr const char* kNoFile = "NoneFile";
 constexpr auto kAnswerWindow = std::chrono::seconds(30);
 
 // The dotted address a connected socket reaches: what the peer's answer will come from, also
@@ -39,8 +37,6 @@ std::string connectedAddress(int handle) {
     char text[INET_ADDRSTRLEN] = {};
     return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : std::string();
 }
-
-QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 }  // namespace
 
@@ -70,10 +66,10 @@ void TVP2::N_SendClick() {
         ShareMediaFolder();
     } else {
         services_.share.DelShare(nullptr, kShareName);
-        netpath.clear();
+        core_.setNetPath({});
     }
     std::lock_guard lock(answerMutex_);
-    answer_ = netpath;
+    answer_ = core_.netPath();
 }
 
 void TVP2::N_ReceiveClick() {
@@ -101,10 +97,7 @@ void TVP2::N_ReceiveClick() {
 void TVP2::N_netfileClick() {
     const QString text = dialogs().inputBox("请输入网络媒体地址", "媒体地址:", "");
     if (text.isEmpty()) return;
-    ListBox->Clear();
-    ListBox->Add(text.toStdString());
-    trackno = 0;
-    showname->setText("");
+    ask([&](PlayerCore& core) { return core.openNetworkPath(text.toStdString()); });
 }
 
 void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
@@ -116,17 +109,13 @@ void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
         // Taken and posted under one lock, so that the effects keep the order of arrival.
         std::lock_guard lock(pendingMutex_);
         if (!takePendingAnswer(peer)) return;
-        // The broadcaster names itself by its computer name, which this machine may not
-        // resolve; the address it answered from reaches the same share.
-        if (const auto unc = parseUnc(line)) setUncHostFallback(unc->host, peer);
-        QMetaObject::invokeMethod(
-            this, [this, line] { receiveLine(line); }, Qt::QueuedConnection);
+        core_.postAnswer(line, peer);
     }
 
     std::string answer;
     if (request) {
         std::lock_guard lock(answerMutex_);
-        answer = answer_.empty() ? kNoFile : answer_;
+        answer = answer_.empty() ? kNoFileAnswer : answer_;
     }
     std::lock_guard lock(tcpcMutex_);
     TcpC->SetRemoteHost(peer);
@@ -136,21 +125,6 @@ void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
         if (TcpC->Connect()) TcpC->WriteLine(answer, "\r\n");
         TcpC->Disconnect();
     }
-}
-
-// The effect of an answer, on the GUI thread.
-void TVP2::receiveLine(const std::string& line) {
-    runHandler([&] {
-        if (line == kNoFile) {
-            dialogs().messageDialog("远程没有设置网络播放!");
-            return;
-        }
-        ListBox->Clear();
-        ListBox->Add(line);
-        trackno = 0;
-        showname->setText(qbytes(MP.FileName));  // the new title comes when the path opens
-        SetTm1Enabled(true);
-    });
 }
 
 // Expects pendingMutex_ held.
@@ -172,5 +146,5 @@ void TVP2::ShareMediaFolder() {
     QThread::msleep(500);  // lets the server drop the old share before the name is reused
     services_.share.AddShare(nullptr, folderPart(MP.FileName).c_str(), kShareName, "MyShareInfo", 0,
                              513, "", "");
-    netpath = "\\\\" + ReadComputerName() + "\\" + kShareName + "\\" + fileNamePart(MP.FileName);
+    core_.setNetPath("\\\\" + ReadComputerName() + "\\" + kShareName + "\\" + fileNamePart(MP.FileName));
 }

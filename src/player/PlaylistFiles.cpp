@@ -4,7 +4,6 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "player/PlayerState.h"
 #include "player/PlaylistFormat.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
@@ -14,18 +13,13 @@ namespace {
 constexpr const char* kSaveCaption = "请输入列表名称";
 constexpr const char* kSavePrompt = "存储列表";
 
-void replaceList(TListBox* list, const std::vector<std::string>& entries) {
-    list->Clear();
-    for (const std::string& entry : entries) list->Add(entry);
-}
-
 }  // namespace
 
 // Paths arrive whole: a cut name would name no file.
 void TVP2::FormDropFiles(const std::vector<std::string>& paths) {
     // A drop that brought no local file (only web links, say) has nothing to replace the list with.
     if (paths.empty()) return;
-    replaceList(ListBox, paths);
+    replaceList(paths);
 }
 
 void TVP2::playlistChoose() {
@@ -45,16 +39,13 @@ void TVP2::playlistChoose() {
 void TVP2::loadPlaylistFile(const std::string& path) {
     const PlaylistRead read = readPlaylistFile(path);
     if (read.error) throw std::runtime_error(*read.error);
-    replaceList(ListBox, read.entries);
+    replaceList(read.entries);
 }
 
 void TVP2::playlistSave() {
     const QString name = dialogs().inputBox(kSaveCaption, kSavePrompt, QString());
     if (name.isEmpty()) return;
     const std::string path =
-        playlistSavePath(playlistSaveFolder(apppath), QFile::encodeName(name).toStdString());
-    PlaylistEntries entries;
-    entries.reserve(static_cast<size_t>(ListBox->Count()));
-    for (int i = 0; i < ListBox->Count(); ++i) entries.push_back(ListBox->Entry(i));
-    if (auto error = writePlaylistFile(path, entries)) throw std::runtime_error(*error);
+        playlistSavePath(playlistSaveFolder(core_.appPath()), QFile::encodeName(name).toStdString());
+    if (auto error = writePlaylistFile(path, core_.entries())) throw std::runtime_error(*error);
 }

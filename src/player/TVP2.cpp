@@ -10,7 +10,6 @@
 #include "net/Sockets.h"
 #include "platform/skin/JpegDecoder.h"
 #include "platform/volume/WaveOutVolume.h"
-#include "player/PlayerState.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
 
@@ -56,13 +55,7 @@ QPixmap skinPixmap(const char* resource) {
     return QPixmap::fromImage(rgb.copy());  // copy: the decoded buffer dies here
 }
 
-// The program's folder with one separator at its end; the root keeps its single "/".
-std::string programFolder(const std::string& programPath) {
-    std::string folder = folderPart(programPath);
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
-    return folder;
-}
+QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 }  // namespace
 
@@ -70,21 +63,11 @@ std::string programFolder(const std::string& programPath) {
 // out of the program, so ask for it by name.
 static void initSkinResources() { Q_INIT_RESOURCE(skins); }
 
-std::string fileNamePart(const std::string& path) {
-    const auto cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string folderPart(const std::string& path) {
-    const auto cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 TVP2::TVP2(TVP2Services services)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), MP(services.mci),
-      services_(std::move(services)) {
-    VP2 = this;
+      services_(std::move(services)), core_(MP, services_.mci, services_.programPath) {
     initSkinResources();
+    core_.onChange = [this](const PlayerView& view) { runHandler([&] { paint(view); }); };
     buildLayout();
     buildMenu();
     buildNetwork();
@@ -96,7 +79,6 @@ TVP2::~TVP2() {
     TM2.stop();
     TcpS.reset();  // ends the server's threads before the window they post to goes
     TcpC.reset();
-    if (VP2 == this) VP2 = nullptr;
 }
 
 void TVP2::buildLayout() {
@@ -251,24 +233,10 @@ void TVP2::buildMenu() {
 
 void TVP2::FormCreate() {
     setAcceptDrops(true);
-    MP.SetTimeFormat(MCI_FORMAT_HMS);
     N_44100->setChecked(true);
     N_Stereo->setChecked(true);
-    moving = 0;
-    SetTm1Enabled(false);
-    MP.SetNotify(true);
-    trackopen = 0;
-    looping = 0;
-    stepdir = 1;
-    apppath = programFolder(services_.programPath);
     ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
-    if (!services_.arguments.empty()) {
-        ListBox->Clear();
-        ListBox->Add(services_.arguments.front());
-        trackno = 0;
-        showname->setText(QFile::decodeName(QByteArray::fromStdString(MP.FileName)));
-        SetTm1Enabled(true);
-    }
+    ask([&](PlayerCore& core) { return core.start(services_.arguments); });
 }
 
 void TVP2::FormShow() { listpan->hide(); }
@@ -281,9 +249,36 @@ void TVP2::showEvent(QShowEvent* event) {
     }
 }
 
-void TVP2::SetTm1Enabled(bool enabled) {
-    if (enabled && !Tm1.isActive()) Tm1.start();
-    if (!enabled) Tm1.stop();
+// Starting a running timer would restart its interval: the beat goes on instead.
+void TVP2::syncTimers() {
+    if (core_.playing() && !Tm1.isActive()) Tm1.start();
+    if (!core_.playing()) Tm1.stop();
+    if (core_.volumeDragging()) TM2.stop();
+    if (!core_.volumeDragging() && !TM2.isActive()) TM2.start();
+}
+
+void TVP2::paint(const PlayerView& view) {
+    if (view.listChanged) {
+        ListBox->Clear();
+        for (const std::string& entry : core_.entries()) ListBox->Add(entry);
+    }
+    if (view.deletedRow) ListBox->Delete(*view.deletedRow);
+    if (view.selectedRow) ListBox->SetItemIndex(*view.selectedRow);
+    if (view.currentTime) Label3->setText(QString::fromStdString(*view.currentTime));
+    if (view.totalTime) Label4->setText(QString::fromStdString(*view.totalTime));
+    if (view.marker) {
+        Abar->setText(QString::fromStdString(view.marker->caption));
+        Abar->adjustSize();
+        if (view.marker->left) Abar->move(*view.marker->left, Abar->y());
+    }
+    if (view.title) showname->setText(qbytes(*view.title));
+    if (view.titleTip) showname->setToolTip(qbytes(*view.titleTip));
+    syncTimers();
+    if (view.message) dialogs().messageDialog(QString::fromStdString(*view.message));
+}
+
+void TVP2::replaceList(const std::vector<std::string>& entries) {
+    ask([&](PlayerCore& core) { return core.replaceList(entries); });
 }
 
 // The window always fits its visible parts exactly, as an auto-sized form does.

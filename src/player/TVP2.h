@@ -1,8 +1,9 @@
-// The main window VP2: the skinned panels, their handlers, the sequencer and the network
-// exchange. Handlers keep the names of the events they serve and live in one file per concern:
-//   TVP2.cpp            layout, FormCreate, FormShow, the list helpers
+// The main window VP2: the skinned panels and their handlers. The player's state and logic live
+// in PlayerCore; each handler keeps the name of the event it serves, asks the core and paints the
+// answer. Handlers live in one file per concern:
+//   TVP2.cpp            layout, FormCreate, FormShow, painting the core's answers
 //   Panel.cpp           main panel hot regions, drag, transport buttons
-//   Sequencer.cpp       Tm1Timer, MPNotify, ListBoxClick, TimeText
+//   Sequencer.cpp       Tm1Timer, MPNotify, ListBoxClick
 //   VolumeControl.cpp   ProgressBar1 and TM2
 //   PlaylistPanel.cpp   playlist panel regions, add and delete
 //   PlaylistFiles.cpp   .VPL files and dropped files
@@ -21,11 +22,14 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "media/MediaPlayer.h"
+#include "platform/skin/SkinLayout.h"
 #include "player/Dialogs.h"
+#include "player/PlayerCore.h"
 #include "player/SkinWidgets.h"
 
 class QAction;
@@ -146,10 +150,17 @@ public:
     std::string ReadComputerName();
     void ShareMediaFolder();
 
-    // Tm1's enabled flag, with the toolkit's meaning: enabling an enabled timer changes nothing.
-    bool Tm1Enabled() const { return Tm1.isActive(); }
-    void SetTm1Enabled(bool enabled);
+    // What a transport button does when pressed (the keyboard and the desktop press them too).
+    void pressButton(RegionId button);
+    // Left and Right: moves within the open track.
+    void seekBy(int32_t ms);
+    // Replaces the list as a drop does; what plays stays.
+    void replaceList(const std::vector<std::string>& entries);
 
+    // Tm1 runs exactly while the core plays.
+    bool Tm1Enabled() const { return Tm1.isActive(); }
+
+    PlayerCore& core() { return core_; }
     Dialogs& dialogs() { return services_.dialogs; }
     const TVP2Services& services() const { return services_; }
 
@@ -165,13 +176,18 @@ private:
     void buildNetwork();
     void fitToVisibleChildren();
     bool runOpenDialog();  // runs OD with its current settings; true when confirmed
+    // Runs one of the core's commands and paints its answer, also when the command fails.
+    template <class Command>
+    void ask(Command&& command);
+    void paint(const PlayerView& view);
+    void syncTimers();
     void playlistChoose();
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
-    void receiveLine(const std::string& line);
     bool takePendingAnswer(const std::string& peer);  // with pendingMutex_ held
 
     TVP2Services services_;
+    PlayerCore core_;
     bool shown_ = false;
 
     // The client endpoint is used from the GUI thread and from connection threads.
@@ -188,11 +204,22 @@ private:
     std::vector<PendingRequest> pending_;
 };
 
-// The text after the path's last separator, "/" or "\" (a UNC path from a peer uses "\").
-std::string fileNamePart(const std::string& path);
-// The path up to and including its last separator.
-std::string folderPart(const std::string& path);
-
 // The volume bar position for a pointer row: Max x (Y / 60) rounded half to even, taken from
 // Max and clamped to 0..Max.
 int volumePositionForRow(int max, int y);
+
+template <class Command>
+void TVP2::ask(Command&& command) {
+    PlayerView view;
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Command, PlayerCore&>>) {
+            command(core_);
+        } else {
+            view = command(core_);
+        }
+    } catch (...) {
+        syncTimers();  // what the command changed before it failed still counts
+        throw;
+    }
+    paint(view);
+}

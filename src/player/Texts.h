@@ -11,3 +11,6 @@ inline constexpr const char* kVideoFilter =
 inline constexpr const char* kPlaylistFilter = "VURO媒体播放列表文件|*.VPL";
 inline constexpr const char* kIdleHint = "VARIVARODO";
 inline constexpr const char* kOpenFailedMessage = "有错误，媒体格式不对或路径不对";
+inline constexpr const char* kNoRemoteFileMessage = "远程没有设置网络播放!";
+inline constexpr const char* kNoFileAnswer = "NoneFile";
+inline constexpr const char* kLoopOnHint = "停止循环";

@@ -1,33 +1,28 @@
-// The volume bar follows and sets the system volume of the first output device. TM2's enabled
-// flag is the drag state: the bar is being dragged exactly while TM2 is stopped, so polling
-// never pulls the bar away from the pointer.
+// The volume bar follows and sets the system volume of the first output device. TM2 polls
+// except while the bar is dragged, so that polling never pulls the bar away from the pointer.
 #include <algorithm>
 
 #include "platform/volume/WaveOutVolume.h"
 #include "player/Rounding.h"
 #include "player/TVP2.h"
 
-namespace {
-constexpr int kDesignedBarHeight = 60;  // the outer height, as designed
-}  // namespace
-
 int volumePositionForRow(int max, int y) {
-    const int64_t down = roundHalfEven(max * (static_cast<double>(y) / kDesignedBarHeight));
+    const int64_t down = roundHalfEven(max * (static_cast<double>(y) / kVolumeBarHeight));
     return static_cast<int>(std::clamp<int64_t>(max - down, 0, max));
 }
 
 void TVP2::ProgressBar1MouseDown(int, int Y) {
-    TM2.stop();
+    ask([](PlayerCore& core) { core.setVolumeDragging(true); });
     ProgressBar1->SetPosition(volumePositionForRow(ProgressBar1->Max(), Y));
 }
 
 void TVP2::ProgressBar1MouseMove(int, int Y) {
-    if (TM2.isActive()) return;
+    if (!core_.volumeDragging()) return;
     ProgressBar1->SetPosition(volumePositionForRow(ProgressBar1->Max(), Y));
 }
 
 void TVP2::ProgressBar1MouseUp(int, int) {
-    TM2.start();
+    ask([](PlayerCore& core) { core.setVolumeDragging(false); });
     const uint32_t p = static_cast<uint32_t>(ProgressBar1->Position());
     services_.volume.waveOutSetVolume((p << 8) | (p << 24));
 }

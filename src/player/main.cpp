@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "mci/mci.h"
 #include "net/Sockets.h"
 #include "platform/volume/PulseWaveOutVolume.h"
-#include "player/PlayerState.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -59,7 +57,7 @@ int main(int argc, char** argv) {
         }
         status = app.exec();
     }
-    mciCloseAll();
+    closeAllMediaDevices();
     StopSockets();
     return status;
 }

@@ -31,6 +31,16 @@ public:
 
     MciNotifyTarget* target = nullptr;
     int registrations = 0, unregistrations = 0;
+    std::vector<std::string> strings;  // command strings, in order
+    std::vector<std::pair<std::string, std::string>> uncSources;  // path, address
+
+    MCIERROR sendString(const std::string& command) override {
+        strings.push_back(command);
+        return 0;
+    }
+    void setUncPathSource(const std::string& uncPath, const std::string& address) override {
+        uncSources.emplace_back(uncPath, address);
+    }
 
     MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                          DWORD_PTR params) override {

@@ -94,6 +94,8 @@ public:
     std::map<std::string, int32_t> lengths;
     std::vector<std::string> opened;  // element names, in order
     std::vector<DWORD> commands;      // every message sent
+    std::vector<std::string> strings;  // every command string sent
+    std::vector<std::pair<std::string, std::string>> uncSources;  // path, address
 
     struct Device {
         std::string name;
@@ -129,6 +131,13 @@ public:
     }
     void unregisterTarget(DWORD_PTR callback) override {
         if (callback == reinterpret_cast<DWORD_PTR>(target)) target = nullptr;
+    }
+    MCIERROR sendString(const std::string& command) override {
+        strings.push_back(command);
+        return 0;
+    }
+    void setUncPathSource(const std::string& uncPath, const std::string& address) override {
+        uncSources.emplace_back(uncPath, address);
     }
 
 private:

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "Fakes.h"
-#include "player/PlayerState.h"
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 
@@ -19,7 +18,6 @@ protected:
     std::unique_ptr<TVP2> window;
 
     void start(std::vector<std::string> arguments = {}, std::string programPath = "/opt/vuro/vuro") {
-        resetPlayerState();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window = std::make_unique<TVP2>(
@@ -32,8 +30,7 @@ protected:
     }
 
     void setList(const std::vector<std::string>& entries) {
-        window->ListBox->Clear();
-        for (const auto& e : entries) window->ListBox->Add(e);
+        window->replaceList(entries);
     }
     // Delivers the notifications the device has posted.
     void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }

@@ -20,7 +20,6 @@
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/Dialogs.h"
-#include "player/PlayerState.h"
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 #include "share/ShareService.h"
@@ -80,8 +79,8 @@ int main(int argc, char** argv) {
         QTimer watch;
         int32_t wasOpen = 0;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (trackopen && !wasOpen) say("playing", window.MP.FileName);
-            wasOpen = trackopen;
+            if (window.core().trackOpen() && !wasOpen) say("playing", window.MP.FileName);
+            wasOpen = window.core().trackOpen();
         });
         watch.start(20);
 
@@ -101,7 +100,7 @@ int main(int argc, char** argv) {
                 pending.erase(0, end + 1);
                 if (line == "send") {
                     runHandler([&] { window.N_SendClick(); });
-                    say("netpath", netpath);
+                    say("netpath", window.core().netPath());
                 } else if (line.rfind("receive ", 0) == 0) {
                     dialogs.inputs.push_back(QString::fromStdString(line.substr(8)));
                     runHandler([&] { window.N_ReceiveClick(); });

@@ -30,7 +30,7 @@ class ExchangeTest : public PlayerTest {
     void openTrack(const std::string& path, int32_t length = 1000) {
         mci.lengths[path] = length;
         setList({path});
-        window->SetTm1Enabled(true);
+        window->pressButton(RegionId::Play);
         tick();
         ASSERT_EQ(window->MP.FileName, path);
     }
@@ -72,7 +72,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     EXPECT_EQ(share.calls[1].flags, SHI50F_RDONLY | SHI50F_SYSTEM);
     EXPECT_GE(share.calls[1].at - share.calls[0].at, std::chrono::milliseconds(500));
     const std::string offered = "\\\\" + computerName() + "\\MYMPGFILE$\\Track One.MP3";
-    EXPECT_EQ(netpath, offered);
+    EXPECT_EQ(window->core().netPath(), offered);
 
     {
         // The answer goes to port 8889 of the address the request came from.
@@ -100,7 +100,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     ASSERT_EQ(share.calls.size(), 3u);
     EXPECT_EQ(share.calls[2].what, "del");
     EXPECT_EQ(share.calls[2].netName, "MYMPGFILE$");
-    EXPECT_EQ(netpath, "");
+    EXPECT_EQ(window->core().netPath(), "");
     EXPECT_FALSE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.3"));
 }
 
@@ -146,7 +146,7 @@ TEST_F(ExchangeTest, AnAnswerCountsOnlyFromTheAddressAskedWhileTheRequestIsPendi
     EXPECT_EQ(list(), mine);
     settle();
     EXPECT_EQ(list(), std::vector<std::string>{offered});
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_TRUE(window->Tm1Enabled());
     // Should the broadcaster's computer name not resolve here, its share is reached by the
     // address it answered from.
@@ -227,16 +227,16 @@ TEST_F(ExchangeTest, AnAnswerWhileATrackPlaysLetsTheTrackPlayOn) {
     for (const bool loop : {false, true}) {
         SCOPED_TRACE(loop ? "loop" : "no loop");
         start();
-        looping = loop ? -1 : 0;
+        if (loop) window->pressButton(RegionId::Loop);
         const std::string received = "\\\\PEER\\MYMPGFILE$\\c.mp3";
         mci.lengths = {{"/music/a.mp3", 1000}, {"/music/b.mp3", 1000}, {received, 2000}};
         mci.opened.clear();
         setList({"/music/a.mp3", "/music/b.mp3"});
-        window->SetTm1Enabled(true);
+        window->pressButton(RegionId::Play);
         tick();
         mci.advance(300);
         tick();
-        ASSERT_NE(trackopen, 0);
+        ASSERT_TRUE(window->core().trackOpen());
 
         LineServer broadcaster("127.0.0.2", 8888);
         ASSERT_TRUE(broadcaster.listening());
@@ -245,8 +245,8 @@ TEST_F(ExchangeTest, AnAnswerWhileATrackPlaysLetsTheTrackPlayOn) {
         ASSERT_TRUE(deliver("127.0.0.1", 8889, received + "\r\n", "127.0.0.2"));
         settle();
         EXPECT_EQ(list(), std::vector<std::string>{received});
-        EXPECT_EQ(trackno, 0);
-        EXPECT_NE(trackopen, 0);
+        EXPECT_EQ(window->core().trackNo(), 0);
+        EXPECT_TRUE(window->core().trackOpen());
         EXPECT_EQ(window->MP.FileName, "/music/a.mp3");
         EXPECT_EQ(label(window->showname), "/music/a.mp3");  // FileName, whole
         ASSERT_NE(mci.current(), nullptr);

@@ -24,11 +24,11 @@ TEST_F(ExchangeEndToEnd, TheReceiverPlaysTheBroadcastClipFromTheShare) {
 
     ask("127.0.0.1");
     ASSERT_TRUE(runUntil([&] { return listIs(*offered); }, 5s));
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_TRUE(window->Tm1Enabled());
 
     // Opened from the share: the clip's length, its name as the title, played to its end.
-    ASSERT_TRUE(runUntil([&] { return trackopen != 0; }, 10s)) << dialogs.messages.size();
+    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 10s)) << dialogs.messages.size();
     EXPECT_EQ(window->MP.FileName, *offered);
     EXPECT_EQ(window->showname->text().toStdString(), name);
     ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 3s));

@@ -56,7 +56,7 @@ TEST_F(ExchangeWithoutSmbd, TheReceiverReportsThePathItCannotOpen) {
         ASSERT_TRUE(runUntil([&] { return dialogs.messages.size() == size_t(attempt); }, 15s));
         EXPECT_EQ(dialogs.messages.back().toStdString(), "有错误，媒体格式不对或路径不对");
         EXPECT_FALSE(window->Tm1Enabled());
-        EXPECT_EQ(trackopen, 0);
+        EXPECT_FALSE(window->core().trackOpen());
     }
     EXPECT_TRUE(dialogs.errors.empty());
 

@@ -202,7 +202,6 @@ class ReceiverTest : public ::testing::Test {
     std::unique_ptr<TVP2> window;
 
     void SetUp() override {
-        resetPlayerState();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window =

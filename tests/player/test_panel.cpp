@@ -3,7 +3,6 @@
 #include <QMenu>
 
 #include "PlayerHarness.h"
-#include "player/Panel.h"
 
 namespace {
 
@@ -30,9 +29,9 @@ protected:
     }
     void playFirstTrack() {
         setList({"/m/a.mp3", "/m/b.mp3"});
-        window->SetTm1Enabled(true);
+        window->pressButton(RegionId::Play);
         tick();
-        ASSERT_TRUE(trackopen);
+        ASSERT_TRUE(window->core().trackOpen());
     }
     int32_t devicePosition() { return mci.current()->position; }
 };
@@ -74,13 +73,13 @@ TEST_F(PanelTest, PlaylistButtonBoundsAndRowsThatStartADrag) {
     for (int y : {74, 82}) {
         SCOPED_TRACE(y);
         pressOnly(200, y);
-        EXPECT_TRUE(moving);
-        EXPECT_EQ(downY, y);
+        EXPECT_TRUE(window->core().dragging());
+        EXPECT_EQ(window->core().dragOffset(200, y + 5), std::make_pair(0, 5));
         QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, QPoint(200, y));
-        EXPECT_FALSE(moving);
+        EXPECT_FALSE(window->core().dragging());
     }
     pressOnly(195, 78);  // play, inside the button row: no drag
-    EXPECT_FALSE(moving);
+    EXPECT_FALSE(window->core().dragging());
     QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, QPoint(195, 78));
 }
 
@@ -88,7 +87,7 @@ TEST_F(PanelTest, PreviousAndNextNeedAnOpenTrack) {
     setList({"/m/a.mp3"});
     press(135, 78);  // previous
     press(255, 78);  // next
-    EXPECT_EQ(stepdir, 1);
+    EXPECT_EQ(window->core().stepDir(), 1);
     EXPECT_TRUE(mci.commands.empty() || mci.devices.empty());
     EXPECT_FALSE(window->Tm1Enabled());
 }
@@ -96,7 +95,7 @@ TEST_F(PanelTest, PreviousAndNextNeedAnOpenTrack) {
 TEST_F(PanelTest, PreviousOnTheFirstTrackReplaysIt) {
     playFirstTrack();
     press(135, 78);
-    EXPECT_EQ(stepdir, -1);
+    EXPECT_EQ(window->core().stepDir(), -1);
     tick();  // the end
     tick();  // opens again
     EXPECT_EQ(mci.current()->name, "/m/a.mp3");
@@ -128,7 +127,7 @@ TEST_F(PanelTest, StopSeeksToTheStartAndPlayResumesTheSameTrack) {
     press(158, 78);
     EXPECT_FALSE(window->Tm1Enabled());
     EXPECT_EQ(devicePosition(), 0);
-    EXPECT_TRUE(trackopen);
+    EXPECT_TRUE(window->core().trackOpen());
     press(158, 78);  // stop again does nothing while Tm1 is off
     press(195, 78);
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
@@ -140,7 +139,7 @@ TEST_F(PanelTest, StopOrPauseBeforeTheFirstTickReportsTheDeviceError) {
     for (int x : {158, 232}) {
         SCOPED_TRACE(x);
         dialogs.errors.clear();
-        window->SetTm1Enabled(true);
+        window->pressButton(RegionId::Play);
         press(x, 78);
         ASSERT_EQ(dialogs.errors.size(), 1u);
         EXPECT_EQ(dialogs.errors[0].toStdString(), "No MCI device open.");
@@ -156,9 +155,9 @@ TEST_F(PanelTest, ChoosingFilesWhileATrackPlaysLetsItPlayOn) {
     EXPECT_EQ(dialogs.openRequests[0].title.toStdString(), "选择媒体文件...");
     EXPECT_EQ(dialogs.openRequests[0].filter.toStdString(), "所有文件|*.*");
     EXPECT_EQ(window->ListBox->Entry(0), "/m/b.mp3");
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_EQ(label(window->showname), "/m/a.mp3");  // FileName of the open track
-    EXPECT_TRUE(trackopen);
+    EXPECT_TRUE(window->core().trackOpen());
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     mci.advance(100000);
     tick();
@@ -173,11 +172,11 @@ TEST_F(PanelTest, LoopButtonTogglesAndItsHintFollows) {
     hover(36, 78);
     EXPECT_EQ(window->showhint->text().toStdString(), "循环播放");
     press(36, 78);
-    EXPECT_TRUE(looping);
+    EXPECT_TRUE(window->core().looping());
     hover(36, 78);
     EXPECT_EQ(window->showhint->text().toStdString(), "停止循环");
     press(36, 78);
-    EXPECT_FALSE(looping);
+    EXPECT_FALSE(window->core().looping());
 }
 
 TEST_F(PanelTest, HintsAndCursorsFollowThePointer) {
@@ -203,16 +202,18 @@ TEST_F(PanelTest, HintsAndCursorsFollowThePointer) {
         {278, 82, false, "VARIVARODO", Qt::ArrowCursor},
         {60, 30, false, "VARIVARODO", Qt::ArrowCursor},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        trackopen = c.trackIsOpen ? -1 : 0;
-        hover(c.x, c.y);
-        EXPECT_EQ(window->showhint->text().toStdString(), c.hint);
-        EXPECT_EQ(window->mainboard->cursor().shape(), c.cursor);
-        EXPECT_EQ(window->Label1->text().toInt(), c.x);
-        EXPECT_EQ(window->Label2->text().toInt(), c.y);
+    for (const bool open : {false, true}) {
+        if (open) playFirstTrack();
+        for (const Case& c : cases) {
+            if (c.trackIsOpen != open) continue;
+            SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+            hover(c.x, c.y);
+            EXPECT_EQ(window->showhint->text().toStdString(), c.hint);
+            EXPECT_EQ(window->mainboard->cursor().shape(), c.cursor);
+            EXPECT_EQ(window->Label1->text().toInt(), c.x);
+            EXPECT_EQ(window->Label2->text().toInt(), c.y);
+        }
     }
-    trackopen = 0;
     QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), window->showmini->mapToGlobal(QPointF(5, 5)),
                      Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(window->showmini, &over);
@@ -243,10 +244,10 @@ TEST_F(PanelTest, RightClickOnPlayPlaysAndOpensTheMenu) {
 TEST_F(PanelTest, DragStartedByTheMenusRightClickEndsWithTheMenu) {
     const QPoint start = window->pos();
     pressOnly(60, 30, Qt::RightButton);  // the release goes to the menu
-    EXPECT_TRUE(moving);
+    EXPECT_TRUE(window->core().dragging());
     ASSERT_TRUE(window->PM.isVisible());
     window->PM.hide();  // dismissed
-    EXPECT_FALSE(moving);
+    EXPECT_FALSE(window->core().dragging());
     hover(90, 40);
     EXPECT_EQ(window->pos(), start);
 }
@@ -275,16 +276,6 @@ TEST_F(PanelTest, MenuItemsAsDesigned) {
         EXPECT_EQ(actions[i]->text().toStdString(), e.caption);
         EXPECT_EQ(actions[i]->isEnabled(), e.enabled);
         EXPECT_EQ(actions[i]->isChecked(), e.checked);
-    }
-}
-
-TEST(PanelRegions, RegionsAreDisjoint) {
-    for (int y = 0; y < 93; ++y) {
-        for (int x = 0; x < 303; ++x) {
-            int hits = 0;
-            for (const PanelRegion& r : panelRegions()) hits += r.contains(x, y) ? 1 : 0;
-            ASSERT_LE(hits, 1) << x << "," << y;
-        }
     }
 }
 

@@ -75,7 +75,6 @@ protected:
     // The harness's start, with dialogs that also keep the input box's prompt.
     void startAt(const std::string& programPath) {
         window.reset();
-        resetPlayerState();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { ui.errorBox(text); };
         window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, ui, programPath, {}});
@@ -103,9 +102,9 @@ protected:
     std::string hint() const { return window->showhint->text().toStdString(); }
     void playFirst() {
         setList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-        window->SetTm1Enabled(true);
+        window->pressButton(RegionId::Play);
         tick();
-        ASSERT_TRUE(trackopen);
+        ASSERT_TRUE(window->core().trackOpen());
         ASSERT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     }
     std::vector<std::string> folderNames(const std::string& folder) const {
@@ -203,7 +202,7 @@ TEST_F(PlaylistPanelTest, DeleteRemovesTheSelectedEntryAndLeavesPlaybackAlone) {
     mci.advance(1000);
     press(70, 183);
     EXPECT_EQ(entries(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_EQ(mci.current()->name, "/m/a.mp3");
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     EXPECT_EQ(window->ListBox->ItemIndex(), -1);
@@ -224,7 +223,7 @@ TEST_F(PlaylistPanelTest, AddReplacesTheListInTheDialogsOrderWhileATrackPlays) {
     mci.advance(5000);
     tick();
     tick();
-    ASSERT_EQ(trackno, 1);
+    ASSERT_EQ(window->core().trackNo(), 1);
     const std::string title = window->showname->text().toStdString();
     ui.openAnswers.push_back(std::vector<std::string>{"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"});
     press(42, 183);
@@ -233,7 +232,7 @@ TEST_F(PlaylistPanelTest, AddReplacesTheListInTheDialogsOrderWhileATrackPlays) {
     EXPECT_EQ(ui.openRequests[0].filter.toStdString(), "所有文件|*.*");
     EXPECT_EQ(ui.openRequests[0].options, kStandardOpenOptions);
     EXPECT_EQ(entries(), (std::vector<std::string>{"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"}));
-    EXPECT_EQ(trackno, 1);
+    EXPECT_EQ(window->core().trackNo(), 1);
     EXPECT_EQ(window->showname->text().toStdString(), title);
     EXPECT_EQ(mci.current()->name, "/m/b.mp3");
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
@@ -385,7 +384,7 @@ TEST_F(PlaylistPanelTest, NamesThatAreNotUtf8SurviveAddSaveLoadAndPlay) {
     press(100, 183);
     ASSERT_EQ(entries(), names);
 
-    window->SetTm1Enabled(true);
+    window->pressButton(RegionId::Play);
     for (const auto& name : names) {
         tick();
         EXPECT_EQ(mci.opened.back(), name);
@@ -399,7 +398,7 @@ TEST_F(PlaylistPanelTest, NamesThatAreNotUtf8SurviveAddSaveLoadAndPlay) {
 TEST_F(PlaylistPanelTest, DroppedFilesReplaceTheListWholeAndInOrder) {
     playFirst();
     window->listpan->hide();
-    const int32_t trackBefore = trackno;
+    const int32_t trackBefore = window->core().trackNo();
     const std::string longPath = "/m/" + std::string(300, 'l') + ".mp3";
     const QList<QUrl> urls = {
         QUrl::fromLocalFile("/m/月亮.mp3"),
@@ -412,7 +411,7 @@ TEST_F(PlaylistPanelTest, DroppedFilesReplaceTheListWholeAndInOrder) {
                                                    longPath, "/m/100% a b.mp3"}));
     EXPECT_EQ(window->ListBox->Entry(2).size(), longPath.size());
     EXPECT_TRUE(window->listpan->isHidden());
-    EXPECT_EQ(trackno, trackBefore);
+    EXPECT_EQ(window->core().trackNo(), trackBefore);
     EXPECT_EQ(mci.opened.size(), 1u);
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     EXPECT_TRUE(window->Tm1Enabled());

@@ -21,7 +21,6 @@ protected:
     std::unique_ptr<TVP2> window;
 
     void start(std::vector<std::string> arguments) {
-        resetPlayerState();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window = std::make_unique<TVP2>(
@@ -48,7 +47,7 @@ TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
     EXPECT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), path);
 
-    ASSERT_TRUE(runUntil([&] { return trackopen != 0; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
     EXPECT_EQ(window->showname->text().toStdString(), "tone2s.mp3");
     ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 2000));
     EXPECT_EQ(window->Label4->text().toStdString(), "总时 0:0:2");
@@ -57,7 +56,7 @@ TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
     std::vector<int> lefts;
     runUntil([&] {
         if (window->Abar->text().endsWith('%')) lefts.push_back(window->Abar->x());
-        return !trackopen;
+        return !window->core().trackOpen();
     }, 5000);
     ASSERT_GE(lefts.size(), 5u);
     EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
@@ -68,7 +67,7 @@ TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
     ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 2000));
     EXPECT_EQ(window->Label3->text().toStdString(), "当前 0:0:0");
     EXPECT_EQ(window->Abar->text().toStdString(), "<");
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -92,7 +91,7 @@ TEST_F(RealPlayTest, ArgumentWithBlanksIsOneEntryWithoutQuotes) {
     start({copy.string(), "/ignored/second.mp3"});
     EXPECT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), copy.string());
-    ASSERT_TRUE(runUntil([&] { return trackopen != 0; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
     EXPECT_EQ(window->showname->text().toStdString(), "两 个 字.mp3");
 }
 

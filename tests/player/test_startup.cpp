@@ -18,9 +18,9 @@ TEST_F(StartupTest, WithoutArgumentsTheMainPanelAloneWaits) {
     EXPECT_FALSE(window->Tm1Enabled());
     EXPECT_TRUE(window->TM2.isActive());
     EXPECT_EQ(window->ProgressBar1->Position(), 0x34);  // bits 8..15 of the volume read
-    EXPECT_EQ(stepdir, 1);
-    EXPECT_FALSE(trackopen);
-    EXPECT_FALSE(looping);
+    EXPECT_EQ(window->core().stepDir(), 1);
+    EXPECT_FALSE(window->core().trackOpen());
+    EXPECT_FALSE(window->core().looping());
     EXPECT_EQ(window->showhint->text().toStdString(), "rarivadari.26");
     EXPECT_EQ(window->Abar->text().toStdString(), ">");
     EXPECT_TRUE(window->acceptDrops());
@@ -31,7 +31,7 @@ TEST_F(StartupTest, OnlyTheFirstArgumentIsQueued) {
     start({"/m/first one.mp3", "/m/second.mp3"});
     ASSERT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), "/m/first one.mp3");
-    EXPECT_EQ(trackno, 0);
+    EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_TRUE(window->Tm1Enabled());
     EXPECT_EQ(window->showname->text().toStdString(), "");  // FileName is still empty
     EXPECT_TRUE(mci.opened.empty());  // the first tick opens it
@@ -46,7 +46,7 @@ TEST_F(StartupTest, ProgramFolderEndsInOneSeparator) {
     };
     for (const auto& [program, folder] : cases) {
         start({}, program);
-        EXPECT_EQ(apppath, folder) << program;
+        EXPECT_EQ(window->core().appPath(), folder) << program;
     }
 }
 
@@ -78,13 +78,13 @@ TEST_F(StartupTest, ErrorBoxKeepsTimersRunningAndTheHandlersChanges) {
         QTest::qWait(900);  // the box's own loop
         pollsDuringBox = static_cast<int>(volume.reads - before);
     };
-    window->SetTm1Enabled(true);  // started, but nothing open yet: stop raises
+    window->pressButton(RegionId::Play);  // started, but nothing open yet: stop raises
     QTest::mousePress(window->mainboard, Qt::LeftButton, {}, QPoint(158, 78));
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_GE(pollsDuringBox, 1);
     // The tick that ran behind the box opened the track.
     EXPECT_EQ(mci.opened.size(), 1u);
-    EXPECT_TRUE(trackopen);
+    EXPECT_TRUE(window->core().trackOpen());
 }
 
 }  // namespace

@@ -98,7 +98,6 @@ protected:
     FakeDialogs dialogs;
     std::unique_ptr<TVP2> window;
     void SetUp() override {
-        resetPlayerState();
         window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
     }
     bool waitFor(std::function<bool()> done, int ms) {
@@ -141,7 +140,6 @@ TEST(NoSoundServer, StartsShowingZeroAndStaysResponsive) {
     FakeMci mci;
     FakeShare share;
     FakeDialogs dialogs;
-    resetPlayerState();
     QElapsedTimer t;
     t.start();
     TVP2 window(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});

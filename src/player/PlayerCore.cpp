@@ -1,0 +1,317 @@
+#include "player/PlayerCore.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+#include "platform/skin/SkinLayout.h"
+#include "player/Rounding.h"
+#include "player/Texts.h"
+
+namespace {
+
+std::string currentTimeText(int32_t ms) { return std::string("当前 ") + TimeText(ms); }
+std::string totalTimeText(int32_t ms) { return std::string("总时 ") + TimeText(ms); }
+
+template <class T>
+void take(std::optional<T>& into, const std::optional<T>& later) {
+    if (later) into = later;
+}
+
+}  // namespace
+
+void PlayerView::merge(const PlayerView& later) {
+    take(currentTime, later.currentTime);
+    take(totalTime, later.totalTime);
+    take(marker, later.marker);
+    listChanged = listChanged || later.listChanged;
+    take(deletedRow, later.deletedRow);
+    take(selectedRow, later.selectedRow);
+    take(title, later.title);
+    take(titleTip, later.titleTip);
+    take(message, later.message);
+}
+
+std::string TimeText(int32_t ms) {
+    const int32_t s = ms / 1000;
+    return std::to_string(s / 3600) + ":" + std::to_string((s % 3600) / 60) + ":" +
+           std::to_string(s % 60);
+}
+
+ProgressMark progressMark(double f) {
+    return {roundHalfEven(f * 100), roundHalfEven(kSeekLeft + kSeekWidth * f)};
+}
+
+std::string fileNamePart(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string folderPart(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string programFolder(const std::string& programPath) {
+    std::string folder = folderPart(programPath);
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    return folder;
+}
+
+PlayerCore::PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath)
+    : player_(player), mci_(mci), apppath_(programFolder(programPath)) {}
+
+PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
+    player_.SetTimeFormat(MCI_FORMAT_HMS);
+    moving_ = false;
+    playing_ = false;
+    player_.SetNotify(true);
+    trackopen_ = false;
+    looping_ = false;
+    stepdir_ = 1;
+    PlayerView view;
+    if (!arguments.empty()) {
+        entries_ = {arguments.front()};
+        view.listChanged = true;
+        trackno_ = 0;
+        view.title = player_.FileName;
+        playing_ = true;
+    }
+    return view;
+}
+
+PlayerView PlayerCore::tick() {
+    if (!playing_) return {};
+    if (trackopen_) return showProgress();
+    if (trackno_ > static_cast<int>(entries_.size()) - 1) return listEnded();
+    return openTrack();
+}
+
+PlayerView PlayerCore::showProgress() {
+    PlayerView view;
+    view.currentTime = currentTimeText(player_.Position());
+    const int32_t position = player_.Position();
+    const int32_t length = player_.Length();
+    // A device that reports no length (a stream) has no percentage: the marker stays, and the
+    // track ends when its device stops by itself rather than at position == length, which such
+    // a device would report at its very start.
+    bool atEnd;
+    if (length > 0) {
+        const ProgressMark mark = progressMark(divide(position, length));
+        view.marker = PlayerView::Marker{std::to_string(mark.percent) + "%",
+                                         static_cast<int>(mark.left)};
+        atEnd = player_.Position() == player_.Length();
+    } else {
+        atEnd = player_.Mode() == mpStopped;
+    }
+    if (atEnd) {
+        trackno_ += stepdir_;
+        stepdir_ = 1;
+        if (trackno_ < 0) trackno_ = 0;
+        if (looping_ && trackno_ > static_cast<int>(entries_.size()) - 1) trackno_ = 0;
+        trackopen_ = false;
+        select(view, trackno_);
+    }
+    return view;
+}
+
+PlayerView PlayerCore::listEnded() {
+    trackno_ = 0;
+    playing_ = false;
+    PlayerView view;
+    view.currentTime = currentTimeText(0);
+    view.marker = PlayerView::Marker{"<", std::nullopt};
+    return view;
+}
+
+PlayerView PlayerCore::openTrack() {
+    PlayerView view;
+    player_.Close();
+    player_.FileName = entries_[static_cast<size_t>(trackno_)];
+    try {
+        player_.Open();
+        if (channel_ != AudioChannel::Stereo) applyChannel();
+        player_.Play();
+        trackopen_ = true;
+    } catch (...) {
+        player_.Close();
+        playing_ = false;
+        view.message = kOpenFailedMessage;
+    }
+    select(view, trackno_);
+    view.title = fileNamePart(player_.FileName);
+    view.titleTip = player_.FileName;
+    return view;
+}
+
+PlayerView PlayerCore::notified() {
+    PlayerView view;
+    // A successful report can come from the close that preceded an open that failed; with no
+    // device open there is no position or length to show, so the labels keep their text.
+    if (player_.NotifyValue() == nvSuccessful && player_.IsOpen()) {
+        view.currentTime = currentTimeText(player_.Position());
+        view.totalTime = totalTimeText(player_.Length());
+    }
+    player_.SetNotify(true);
+    return view;
+}
+
+PlayerView PlayerCore::selectRow(int row) {
+    if (trackopen_) {
+        // The tick that sees the end steps one on, onto the chosen row.
+        trackno_ = row - 1;
+        player_.SetPosition(player_.Length());
+    } else {
+        trackno_ = row;
+    }
+    playing_ = true;
+    return {};
+}
+
+PlayerView PlayerCore::replaceList(std::vector<std::string> entries) {
+    entries_ = std::move(entries);
+    PlayerView view;
+    view.listChanged = true;
+    return view;
+}
+
+PlayerView PlayerCore::openFiles(std::vector<std::string> files) {
+    PlayerView view = replaceList(std::move(files));
+    trackno_ = 0;
+    view.title = player_.FileName;
+    return view;
+}
+
+PlayerView PlayerCore::openNetworkPath(const std::string& path) {
+    PlayerView view = replaceList({path});
+    trackno_ = 0;
+    view.title = std::string();
+    return view;
+}
+
+PlayerView PlayerCore::deleteRow(int row) {
+    PlayerView view;
+    if (row < 0 || row >= static_cast<int>(entries_.size())) return view;
+    entries_.erase(entries_.begin() + row);
+    view.deletedRow = row;
+    // A list box would select the next entry; a second press must not delete it unseen.
+    select(view, -1);
+    return view;
+}
+
+void PlayerCore::select(PlayerView& view, int row) {
+    view.selectedRow = row >= 0 && row < static_cast<int>(entries_.size()) ? row : -1;
+}
+
+PlayerView PlayerCore::seekTo(double fraction) {
+    if (!trackopen_) return {};
+    const double position = fraction * player_.Length();
+    player_.SetPosition(static_cast<int32_t>(roundHalfEven(position)));
+    player_.Play();
+    return {};
+}
+
+void PlayerCore::toggleLoop() { looping_ = !looping_; }
+
+void PlayerCore::moveToEnd(int step) {
+    if (!trackopen_) return;
+    player_.SetPosition(player_.Length());
+    stepdir_ = step;
+}
+
+void PlayerCore::previous() { moveToEnd(-1); }
+
+void PlayerCore::next() { moveToEnd(1); }
+
+void PlayerCore::stop() {
+    if (!playing_) return;
+    player_.Stop();
+    player_.SetPosition(0);
+    playing_ = false;
+}
+
+void PlayerCore::play() {
+    if (trackopen_) player_.Play();
+    playing_ = true;
+}
+
+void PlayerCore::pause() {
+    if (!playing_) return;
+    player_.Pause();
+    playing_ = false;
+}
+
+void PlayerCore::seekBy(int32_t ms) {
+    if (!trackopen_) return;
+    const int32_t length = player_.Length();
+    // Short of the end: a seek onto it would count as the track's end and move on.
+    const int32_t last = std::max(0, length - 1);
+    const int32_t to = std::clamp(player_.Position() + ms, 0, last);
+    const bool wasPlaying = player_.Mode() == mpPlaying;
+    player_.SetPosition(to);
+    if (wasPlaying) player_.Play();
+}
+
+void PlayerCore::setChannel(AudioChannel channel) {
+    channel_ = channel;
+    applyChannel();
+}
+
+// The command strings reach every open device; a device opened later starts in stereo, so the
+// sequencer calls this after each open. Their results are ignored: without a device the mark
+// alone moves.
+void PlayerCore::applyChannel() {
+    switch (channel_) {
+    case AudioChannel::Stereo:
+        mci_.sendString("set all audio all on");
+        break;
+    case AudioChannel::Left:
+        mci_.sendString("set all audio all off");
+        mci_.sendString("set all audio left on");
+        break;
+    case AudioChannel::Right:
+        mci_.sendString("set all audio all off");
+        mci_.sendString("set all audio right on");
+        break;
+    }
+}
+
+void PlayerCore::beginDrag(int x, int y) {
+    if (moving_) return;
+    moving_ = true;
+    downX_ = x;
+    downY_ = y;
+}
+
+void PlayerCore::endDrag() { moving_ = false; }
+
+std::pair<int, int> PlayerCore::dragOffset(int x, int y) const {
+    if (!moving_) return {0, 0};
+    return {x - downX_, y - downY_};
+}
+
+PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string& peer) {
+    PlayerView view;
+    if (line == kNoFileAnswer) {
+        view.message = kNoRemoteFileMessage;
+        return view;
+    }
+    // The broadcaster names itself by its computer name, which this machine may not resolve;
+    // the address it answered from reaches the same share.
+    mci_.setUncPathSource(line, peer);
+    view = replaceList({line});
+    trackno_ = 0;
+    view.title = player_.FileName;  // the new title comes when the path opens
+    playing_ = true;
+    return view;
+}
+
+void PlayerCore::postAnswer(std::string line, std::string peer) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, line = std::move(line), peer = std::move(peer)] {
+            const PlayerView view = receiveAnswer(line, peer);
+            if (onChange) onChange(view);
+        },
+        Qt::QueuedConnection);
+}
