@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "PlayerHarness.h"
-#include "mci/smb/SmbReader.h"
 #include "net/Sockets.h"
 #include "platform/system/ComputerName.h"
 #include "test_exchange_support.h"
@@ -150,9 +149,8 @@ TEST_F(ExchangeTest, AnAnswerCountsOnlyFromTheAddressAskedWhileTheRequestIsPendi
     EXPECT_TRUE(window->Tm1Enabled());
     // Should the broadcaster's computer name not resolve here, its share is reached by the
     // address it answered from.
-    SmbOpenOptions noResolver;
-    noResolver.lookup = [](const std::string&) { return std::optional<std::string>(); };
-    EXPECT_EQ(smbConnectHost("FARAWAY", noResolver), "127.0.0.2");
+    EXPECT_EQ(mci.uncSources,
+              (std::vector<std::pair<std::string, std::string>>{{offered, "127.0.0.2"}}));
 
     // Answered: a second answer is unsolicited again.
     ASSERT_TRUE(deliver("127.0.0.1", 8889, "\\\\FARAWAY\\MYMPGFILE$\\other.mp3\r\n", "127.0.0.2"));
