@@ -71,6 +71,7 @@ TVP2::TVP2(TVP2Services services)
     buildLayout();
     buildMenu();
     buildNetwork();
+    buildKeys();
     FormCreate();
 }
 
@@ -158,7 +159,7 @@ void TVP2::buildLayout() {
     hintPal.setColor(QPalette::Window, QColor(64, 0, 64));
     showhint->setPalette(hintPal);
     showhint->setCursor(Qt::PointingHandCursor);
-    showhint->setToolTip("VURO多媒体播放器 重生版\n按住面板拖动窗口，右键打开功能菜单");
+    showhint->setToolTip(QString::fromUtf8(kStatusTip));
     showhint->onClick = [this] { runHandler([&] { showhintClick(); }); };
 
     ProgressBar1 = new VolumeBar(this);

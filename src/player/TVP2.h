@@ -22,6 +22,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ class ShareService;
 class TTcpClient;
 class TTcpServer;
 class TCustomIpClient;
+
+// What a key does: the button it presses, or a seek within the open track.
+enum class KeyAction { PlayPause, Play, Pause, Stop, Previous, Next, Loop, SeekBack, SeekForward };
+struct KeyBinding {
+    Qt::Key key;
+    KeyAction action;
+};
+std::span<const KeyBinding> keyBindings();
 
 // What the window is given rather than reaching for it itself, so tests can hand it fakes.
 struct TVP2Services {
@@ -154,6 +163,7 @@ public:
     void pressButton(RegionId button);
     // Left and Right: moves within the open track.
     void seekBy(int32_t ms);
+    void keyPressed(KeyAction action);
     // Replaces the list as a drop does; what plays stays.
     void replaceList(const std::vector<std::string>& entries);
 
@@ -174,6 +184,7 @@ private:
     void buildLayout();
     void buildMenu();
     void buildNetwork();
+    void buildKeys();
     void fitToVisibleChildren();
     bool runOpenDialog();  // runs OD with its current settings; true when confirmed
     // Runs one of the core's commands and paints its answer, also when the command fails.

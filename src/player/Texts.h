@@ -14,3 +14,7 @@ inline constexpr const char* kOpenFailedMessage = "有错误，媒体格式不�
 inline constexpr const char* kNoRemoteFileMessage = "远程没有设置网络播放!";
 inline constexpr const char* kNoFileAnswer = "NoneFile";
 inline constexpr const char* kLoopOnHint = "停止循环";
+inline constexpr const char* kStatusTip =
+    "VURO多媒体播放器 重生版\n按住面板拖动窗口，右键打开功能菜单\n"
+    "按键: 空格 播放/暂停  Z 上一曲  X 播放  C 暂停  V 停止  B 下一曲\n"
+    "      ← → 后退/前进5秒  L 循环播放  以及键盘上的媒体键";
