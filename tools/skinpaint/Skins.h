@@ -8,9 +8,13 @@
 
 // withControls false leaves out the controls of the layout tables (and their symbols and
 // captions), so that a test can see exactly which pixels the controls paint.
-QImage paintMainSkin(bool withControls = true);
-QImage paintPlaylistSkin(bool withControls = true);
-QImage paintIcon(int size);  // a square of size x size pixels, transparent around the tile
+// scale 2 paints the same geometry at twice the detail (twice the pixels each way, texts and
+// edges drawn at that resolution), for screens with a device pixel ratio of 2; the image carries
+// that ratio.
+QImage paintMainSkin(bool withControls = true, int scale = 1);
+QImage paintPlaylistSkin(bool withControls = true, int scale = 1);
+// A square of size x size logical pixels, transparent around the tile.
+QImage paintIcon(int size, int scale = 1);
 
 // Both pictures as the window stacks them, with stand-ins for the widgets laid over them.
 QImage paintMockup();

@@ -1,6 +1,7 @@
 // skinpaint RESOURCES-DIR
 //   Paints the skin pictures and the program icon into RESOURCES-DIR/skins and
-//   RESOURCES-DIR/icons, the files the player compiles in.
+//   RESOURCES-DIR/icons, the files the player compiles in: each at 1x and, named NAME@2x, at
+//   twice the detail for screens with a device pixel ratio of 2.
 // skinpaint --mockup FILE.png
 //   Writes both pictures as the window shows them, with stand-ins for the player's widgets.
 #include <QDir>
@@ -38,10 +39,16 @@ int main(int argc, char** argv) {
                      root.path().toLocal8Bit().constData());
         return 1;
     }
-    const bool ok =
-        writeBaselineJpeg(paintMainSkin(), root.filePath("skins/main.jpg"), kJpegQuality) &&
-        writeBaselineJpeg(paintPlaylistSkin(), root.filePath("skins/playlist.jpg"), kJpegQuality) &&
-        savePng(paintIcon(256), root.filePath("icons/vuro.png")) &&
-        savePng(paintIcon(48), root.filePath("icons/vuro-48.png"));
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        const QString x = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        ok = ok &&
+             writeBaselineJpeg(paintMainSkin(true, scale), root.filePath("skins/main" + x + ".jpg"),
+                               kJpegQuality) &&
+             writeBaselineJpeg(paintPlaylistSkin(true, scale),
+                               root.filePath("skins/playlist" + x + ".jpg"), kJpegQuality) &&
+             savePng(paintIcon(256, scale), root.filePath("icons/vuro" + x + ".png")) &&
+             savePng(paintIcon(48, scale), root.filePath("icons/vuro-48" + x + ".png"));
+    }
     return ok ? 0 : 1;
 }
