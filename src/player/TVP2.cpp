@@ -11,6 +11,7 @@
 #include "platform/skin/JpegDecoder.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/PlayerState.h"
+#include "player/SkinPictures.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
 
@@ -42,18 +43,6 @@ QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
     if (s.family) label->setFont(pixelFont(s.family, s.pixels));
     setTextColour(label, s.colour);
     return label;
-}
-
-QPixmap skinPixmap(const char* resource) {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    const auto image = decodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                  static_cast<size_t>(bytes.size()));
-    if (!image) return {};
-    QImage rgb(image->rgb.data(), image->width, image->height, image->width * 3,
-               QImage::Format_RGB888);
-    return QPixmap::fromImage(rgb.copy());  // copy: the decoded buffer dies here
 }
 
 // The program's folder with one separator at its end; the root keeps its single "/".
@@ -112,7 +101,7 @@ void TVP2::buildLayout() {
 
     mainboard = new SkinImage(this);
     mainboard->setGeometry(0, 0, 303, 93);
-    mainboard->setPixmap(skinPixmap(":/skins/main.jpg"));
+    showSkinPicture(mainboard, SkinPicture::Main);
     mainboard->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { mainboardMouseDown(b, x, y); });
         if (b == Qt::RightButton) {
@@ -152,7 +141,7 @@ void TVP2::buildLayout() {
     listpan->installEventFilter(this);
     playlist = new SkinImage(listpan);
     playlist->setGeometry(0, 0, 304, 199);
-    playlist->setPixmap(skinPixmap(":/skins/playlist.jpg"));
+    showSkinPicture(playlist, SkinPicture::Playlist);
     playlist->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { playlistMouseDown(b, x, y); });
     };

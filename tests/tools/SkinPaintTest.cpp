@@ -112,8 +112,8 @@ TEST(SkinPaint, DoubleDetailIsDrawnNotEnlarged) {
         SCOPED_TRACE(pic.name);
         const QImage fine = pic.paint(true, 2).convertToFormat(QImage::Format_RGB32);
         const QImage coarse = pic.paint(true, 1).convertToFormat(QImage::Format_RGB32);
-        const QImage enlarged = coarse.scaled(fine.size(), Qt::IgnoreAspectRatio,
-                                              Qt::FastTransformation);
+        const QImage enlarged =
+            coarse.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         int differingBlocks = 0;
         double gap = 0;
         for (int y = 0; y < coarse.height(); ++y)
