@@ -187,6 +187,24 @@ TEST(SkinPaint, ShippedIconsAreThePaintersOutput) {
     }
 }
 
+// The guide in the README is drawn from the same tables, so it cannot describe a layout that has
+// changed since.
+TEST(SkinPaint, CommittedGuideIsThePaintersOutput) {
+    QImage shipped(QStringLiteral(VURO_DOCS "/guide.png"));
+    ASSERT_FALSE(shipped.isNull());
+    const QImage painted = paintGuide().convertToFormat(QImage::Format_RGB888);
+    shipped = shipped.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(shipped.size(), painted.size())
+        << "docs/guide.png is stale: build the regenerate-skins target and commit the result";
+    // A changed word or line changes few pixels, but each plainly; a rasteriser's last bit does not.
+    int changed = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            changed += channelGap(shipped.pixel(x, y), painted.pixel(x, y)) > 48;
+    EXPECT_LT(changed, 20)
+        << "docs/guide.png is stale: build the regenerate-skins target and commit the result";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

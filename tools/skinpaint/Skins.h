@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <string_view>
 
 #include "platform/skin/SkinLayout.h"
@@ -18,6 +19,14 @@ QImage paintIcon(int size, int scale = 1);
 
 // Both pictures as the window stacks them, with stand-ins for the widgets laid over them.
 QImage paintMockup();
+// Each picture with those stand-ins, at the painter's origin; scale as for the pictures.
+void paintMainWithWidgets(QPainter& p, int scale);
+void paintPlaylistWithWidgets(QPainter& p, int scale);
+
+// The user's guide: both panels with every hot region outlined and numbered, a few widgets
+// lettered, and a legend of what each does (English, with the hint the player shows). Drawn at
+// twice the detail, for a README read on any screen.
+QImage paintGuide();
 
 // The panel of a layout table with that name; the tables are fixed, so a missing name is a
 // programming error caught by the layout test.

@@ -4,6 +4,8 @@
 //   twice the detail for screens with a device pixel ratio of 2.
 // skinpaint --mockup FILE.png
 //   Writes both pictures as the window shows them, with stand-ins for the player's widgets.
+// skinpaint --guide FILE.png
+//   Writes the user's guide picture: both panels with every hot region numbered and explained.
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdio>
@@ -29,8 +31,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == "--mockup") return savePng(paintMockup(), args[2]) ? 0 : 1;
+    if (args.size() == 3 && args[1] == "--guide") return savePng(paintGuide(), args[2]) ? 0 : 1;
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: skinpaint RESOURCES-DIR | skinpaint --mockup FILE.png\n");
+        std::fprintf(stderr,
+                     "usage: skinpaint RESOURCES-DIR | skinpaint --mockup FILE.png | skinpaint "
+                     "--guide FILE.png\n");
         return 2;
     }
     const QDir root(args[1]);
