@@ -196,7 +196,7 @@ TEST(SkinPaint, CommittedGuideIsThePaintersOutput) {
     shipped = shipped.convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(shipped.size(), painted.size())
         << "docs/guide.png is stale: build the regenerate-skins target and commit the result";
-    // A changed word or line changes few pixels, but each plainly; a rasteriser's last bit does not.
+    // A changed word or line changes few pixels, but plainly; a rasteriser's last bit does not.
     int changed = 0;
     for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)
