@@ -1,5 +1,6 @@
-// "设置文件关联": makes the player the desktop's application for MP3, MPG and WMA files. A write
-// that fails ends the command in the error box; what was written before stays.
+// "设置文件关联": makes the player the desktop's application for MP3, MPG and WMA files. An
+// installed player names its installed desktop entry; one run from elsewhere writes its own.
+// A write that fails ends the command in the error box; what was written before stays.
 #include <QFile>
 #include <stdexcept>
 

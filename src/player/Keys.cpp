@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "player/TVP2.h"
+#include "player/VuroApplication.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
+#include <QWindow>
 
 #include "net/Sockets.h"
-#include "platform/skin/JpegDecoder.h"
 #include "platform/volume/WaveOutVolume.h"
+#include "player/SkinPictures.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
 
@@ -41,18 +42,6 @@ QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
     if (s.family) label->setFont(pixelFont(s.family, s.pixels));
     setTextColour(label, s.colour);
     return label;
-}
-
-QPixmap skinPixmap(const char* resource) {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    const auto image = decodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                  static_cast<size_t>(bytes.size()));
-    if (!image) return {};
-    QImage rgb(image->rgb.data(), image->width, image->height, image->width * 3,
-               QImage::Format_RGB888);
-    return QPixmap::fromImage(rgb.copy());  // copy: the decoded buffer dies here
 }
 
 QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
@@ -95,7 +84,7 @@ void TVP2::buildLayout() {
 
     mainboard = new SkinImage(this);
     mainboard->setGeometry(0, 0, 303, 93);
-    mainboard->setPixmap(skinPixmap(":/skins/main.jpg"));
+    showSkinPicture(mainboard, SkinPicture::Main);
     mainboard->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { mainboardMouseDown(b, x, y); });
         if (b == Qt::RightButton) {
@@ -135,7 +124,7 @@ void TVP2::buildLayout() {
     listpan->installEventFilter(this);
     playlist = new SkinImage(listpan);
     playlist->setGeometry(0, 0, 304, 199);
-    playlist->setPixmap(skinPixmap(":/skins/playlist.jpg"));
+    showSkinPicture(playlist, SkinPicture::Playlist);
     playlist->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { playlistMouseDown(b, x, y); });
     };
@@ -246,6 +235,11 @@ void TVP2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        // A window moved to a screen of another pixel ratio takes the pictures drawn for it.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+            showSkinPicture(mainboard, SkinPicture::Main);
+            showSkinPicture(playlist, SkinPicture::Playlist);
+        });
         runHandler([&] { FormShow(); });
     }
 }

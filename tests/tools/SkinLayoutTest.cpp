@@ -114,6 +114,17 @@ TEST(SkinLayout, DecorationsLieOutsideEveryHotRegion) {
 
 // The handlers find controls through regionAt(): each region answers inside its strict bounds and
 // not on them, and every id names exactly one control.
+TEST(SkinLayout, EveryRegionHasOneGuideLabel) {
+    for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist})
+        for (const Control& c : controls(picture)) {
+            int labels = 0;
+            for (const RegionLabel& l : kRegionLabels) labels += l.id == c.id;
+            EXPECT_EQ(labels, 1) << c.name;
+            EXPECT_STRNE(regionLabel(c.id), "") << c.name;
+        }
+    EXPECT_EQ(std::size(kRegionLabels), std::size(kMainControls) + std::size(kPlaylistControls));
+}
+
 TEST(SkinLayout, RegionAtFindsEachControlInsideItsBoundsOnly) {
     for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist}) {
         for (const Control& c : controls(picture)) {

@@ -21,7 +21,7 @@ const QString kResources = QStringLiteral(VURO_RESOURCES);
 
 struct Picture {
     const char* name;
-    QImage (*paint)(bool withControls);
+    QImage (*paint)(bool withControls, int scale);
     std::span<const Control> controls;
     PixelRect labelRows;
 };
@@ -43,8 +43,8 @@ int channelGap(QRgb a, QRgb b) {
 TEST(SkinPaint, ControlsPaintOnlyInsideTheirHotRegions) {
     for (const Picture& pic : kPictures) {
         SCOPED_TRACE(pic.name);
-        const QImage with = pic.paint(true);
-        const QImage without = pic.paint(false);
+        const QImage with = pic.paint(true, 1);
+        const QImage without = pic.paint(false, 1);
         ASSERT_EQ(with.size(), without.size());
         std::vector<int> strongInside(pic.controls.size(), 0);
         int strays = 0;
@@ -85,12 +85,69 @@ void expectAlike(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
         << "resources/ is stale: build the regenerate-skins target and commit the result";
 }
 
+// At twice the detail a control still paints only inside its hot region, twice as large.
+TEST(SkinPaint, DoubleDetailControlsStayInsideTheirHotRegions) {
+    for (const Picture& pic : kPictures) {
+        SCOPED_TRACE(pic.name);
+        const QImage with = pic.paint(true, 2);
+        const QImage without = pic.paint(false, 2);
+        ASSERT_EQ(with.size(), pic.paint(true, 1).size() * 2);
+        int strays = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (channelGap(with.pixel(x, y), without.pixel(x, y)) == 0) continue;
+                bool placed = y / 2 >= pic.labelRows.top && y / 2 <= pic.labelRows.bottom;
+                for (const Control& c : pic.controls)
+                    placed = placed || inside(c.region.pixels(), x / 2, y / 2);
+                if (!placed && ++strays <= 5) ADD_FAILURE() << "control ink at " << x << "," << y;
+            }
+        EXPECT_EQ(strays, 0);
+    }
+}
+
+// The 2x picture is a new drawing, not the 1x one enlarged: more distinct edges per row than an
+// enlargement of the 1x picture could have, and on average the same colours where both agree.
+TEST(SkinPaint, DoubleDetailIsDrawnNotEnlarged) {
+    for (const Picture& pic : kPictures) {
+        SCOPED_TRACE(pic.name);
+        const QImage fine = pic.paint(true, 2).convertToFormat(QImage::Format_RGB32);
+        const QImage coarse = pic.paint(true, 1).convertToFormat(QImage::Format_RGB32);
+        const QImage enlarged =
+            coarse.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        int differingBlocks = 0;
+        double gap = 0;
+        for (int y = 0; y < coarse.height(); ++y)
+            for (int x = 0; x < coarse.width(); ++x) {
+                const QRgb c = coarse.pixel(x, y);
+                bool differs = false;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int g = channelGap(fine.pixel(2 * x + dx, 2 * y + dy), c);
+                        differs = differs || g > 8;
+                        gap += g;
+                    }
+                differingBlocks += differs;
+            }
+        EXPECT_NE(fine, enlarged);
+        EXPECT_GT(differingBlocks, coarse.width() * coarse.height() / 50) << "looks enlarged";
+        EXPECT_LT(gap / (4.0 * coarse.width() * coarse.height()), 12.0) << "not the same picture";
+    }
+}
+
 TEST(SkinPaint, ShippedPicturesAreThePaintersOutput) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::pair<const char*, QImage> pictures[] = {{"main.jpg", paintMainSkin(true)},
-                                                       {"playlist.jpg", paintPlaylistSkin(true)}};
-    for (const auto& [file, image] : pictures) {
+    struct Shipped {
+        const char* file;
+        QImage painted;
+        int width, height;
+    };
+    const Shipped pictures[] = {
+        {"main.jpg", paintMainSkin(true, 1), kMainWidth, kMainHeight},
+        {"playlist.jpg", paintPlaylistSkin(true, 1), kPlaylistWidth, kPlaylistHeight},
+        {"main@2x.jpg", paintMainSkin(true, 2), 2 * kMainWidth, 2 * kMainHeight},
+        {"playlist@2x.jpg", paintPlaylistSkin(true, 2), 2 * kPlaylistWidth, 2 * kPlaylistHeight}};
+    for (const auto& [file, image, width, height] : pictures) {
         SCOPED_TRACE(file);
         const QString fresh = dir.filePath(QString::fromLatin1(file));
         ASSERT_TRUE(writeBaselineJpeg(image, fresh, 92));
@@ -98,28 +155,54 @@ TEST(SkinPaint, ShippedPicturesAreThePaintersOutput) {
         const auto shipped = decodeFile(kResources + "/skins/" + file);
         ASSERT_TRUE(painted);
         ASSERT_TRUE(shipped);
-        EXPECT_EQ(shipped->width, painted->width);
-        EXPECT_EQ(shipped->height, painted->height);
+        ASSERT_EQ(shipped->width, width);
+        ASSERT_EQ(shipped->height, height);
+        EXPECT_EQ(painted->width, width);
+        EXPECT_EQ(painted->height, height);
         expectAlike(shipped->rgb, painted->rgb);
     }
 }
 
 TEST(SkinPaint, ShippedIconsAreThePaintersOutput) {
-    for (const auto& [file, size] : {std::pair{"vuro.png", 256}, std::pair{"vuro-48.png", 48}}) {
+    struct ShippedIcon {
+        const char* file;
+        int size, scale;
+    };
+    for (const auto& [file, size, scale] :
+         {ShippedIcon{"vuro.png", 256, 1}, ShippedIcon{"vuro-48.png", 48, 1},
+          ShippedIcon{"vuro@2x.png", 256, 2}, ShippedIcon{"vuro-48@2x.png", 48, 2}}) {
         SCOPED_TRACE(file);
         QImage shipped(kResources + "/icons/" + file);
         ASSERT_FALSE(shipped.isNull());
-        ASSERT_EQ(shipped.size(), QSize(size, size));
+        ASSERT_EQ(shipped.size(), QSize(size, size) * scale);
         ASSERT_TRUE(shipped.hasAlphaChannel());
         shipped = shipped.convertToFormat(QImage::Format_RGBA8888);
-        const QImage painted = paintIcon(size).convertToFormat(QImage::Format_RGBA8888);
+        const QImage painted = paintIcon(size, scale).convertToFormat(QImage::Format_RGBA8888);
         EXPECT_EQ(qAlpha(shipped.pixel(0, 0)), 0) << "the corners are see-through";
-        EXPECT_EQ(qAlpha(shipped.pixel(size / 2, size / 2)), 255);
+        EXPECT_EQ(qAlpha(shipped.pixel(shipped.width() / 2, shipped.height() / 2)), 255);
         const auto* a = shipped.constBits();
         const auto* b = painted.constBits();
         expectAlike(std::vector<uint8_t>(a, a + shipped.sizeInBytes()),
                     std::vector<uint8_t>(b, b + painted.sizeInBytes()));
     }
+}
+
+// The guide in the README is drawn from the same tables, so it cannot describe a layout that has
+// changed since.
+TEST(SkinPaint, CommittedGuideIsThePaintersOutput) {
+    QImage shipped(QStringLiteral(VURO_DOCS "/guide.png"));
+    ASSERT_FALSE(shipped.isNull());
+    const QImage painted = paintGuide().convertToFormat(QImage::Format_RGB888);
+    shipped = shipped.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(shipped.size(), painted.size())
+        << "docs/guide.png is stale: build the regenerate-skins target and commit the result";
+    // A changed word or line changes few pixels, but plainly; a rasteriser's last bit does not.
+    int changed = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            changed += channelGap(shipped.pixel(x, y), painted.pixel(x, y)) > 48;
+    EXPECT_LT(changed, 20)
+        << "docs/guide.png is stale: build the regenerate-skins target and commit the result";
 }
 
 }  // namespace

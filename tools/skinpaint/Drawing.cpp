@@ -38,14 +38,24 @@ void drawEngravedText(QPainter& p, const QString& text, const QRectF& box, const
     p.restore();
 }
 
+void drawRow(QPainter& p, int x0, int x1, int y, const QColor& color) {
+    p.fillRect(x0, y, x1 - x0 + 1, 1, color);
+}
+
+void drawColumn(QPainter& p, int x, int y0, int y1, const QColor& color) {
+    p.fillRect(x, y0, 1, y1 - y0 + 1, color);
+}
+
+void drawOutline(QPainter& p, const PixelRect& r, const QColor& color) {
+    drawRow(p, r.left, r.right, r.top, color);
+    drawRow(p, r.left, r.right, r.bottom, color);
+    drawColumn(p, r.left, r.top + 1, r.bottom - 1, color);
+    drawColumn(p, r.right, r.top + 1, r.bottom - 1, color);
+}
+
 void drawGroove(QPainter& p, int x0, int x1, int y) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(ink::bevelShade);
-    p.drawLine(x0, y, x1, y);
-    p.setPen(ink::bevelLight);
-    p.drawLine(x0 + 1, y + 1, x1 + 1, y + 1);
-    p.restore();
+    drawRow(p, x0, x1, y, ink::bevelShade);
+    drawRow(p, x0 + 1, x1 + 1, y + 1, ink::bevelLight);
 }
 
 void drawSunkenEdge(QPainter& p, const QPainterPath& path) {
@@ -134,10 +144,36 @@ Glyph glyphOf(Mark mark) {
     return {0, nullptr};
 }
 
+bool inked(const Glyph& g, int x, int y) {
+    if (y < 0 || y >= g.rows || x < 0 || x >= static_cast<int>(g.row[y].size())) return false;
+    return g.row[y][static_cast<size_t>(x)] == '#';
+}
+
+// Each glyph pixel becomes four, and an empty quarter takes ink where two inked neighbours meet
+// on its diagonal (the filling half of Scale2x): steps turn into slopes, while the corners of
+// bars and squares stay square.
+bool inkedAtDoubleDetail(const Glyph& g, int x2, int y2) {
+    const int x = x2 / 2, y = y2 / 2;
+    if (inked(g, x, y)) return true;
+    const bool vertical = inked(g, x, y2 % 2 == 0 ? y - 1 : y + 1);
+    const bool horizontal = inked(g, x2 % 2 == 0 ? x - 1 : x + 1, y);
+    return vertical && horizontal;
+}
+
+// At a painter's device pixel ratio of 2 or more the glyph is drawn at twice its detail in the
+// same space, never as blocks of four.
 void plotGlyph(QPainter& p, const Glyph& g, int left, int top, const QColor& color) {
-    for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < static_cast<int>(g.row[y].size()); ++x)
-            if (g.row[y][static_cast<size_t>(x)] == '#') p.fillRect(left + x, top + y, 1, 1, color);
+    const bool fine = p.device()->devicePixelRatio() >= 2;
+    if (!fine) {
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < static_cast<int>(g.row[y].size()); ++x)
+                if (inked(g, x, y)) p.fillRect(left + x, top + y, 1, 1, color);
+        return;
+    }
+    for (int y2 = 0; y2 < 2 * g.rows; ++y2)
+        for (int x2 = 0; x2 < 2 * static_cast<int>(g.row[y2 / 2].size()); ++x2)
+            if (inkedAtDoubleDetail(g, x2, y2))
+                p.fillRect(QRectF(left + x2 / 2.0, top + y2 / 2.0, 0.5, 0.5), color);
 }
 
 // Top-left pixel that centres a glyph of the given size on a continuous centre.

@@ -46,6 +46,13 @@ QFont skinFont(int pixelSize, bool serif = false, QFont::Weight weight = QFont::
 void drawEngravedText(QPainter& p, const QString& text, const QRectF& box, const QFont& font,
                       Qt::Alignment align = Qt::AlignCenter);
 
+// One-pixel rules along a row or a column, both ends included. Filled rather than stroked, so
+// that they cover whole pixels at any scale of the painter.
+void drawRow(QPainter& p, int x0, int x1, int y, const QColor& color);
+void drawColumn(QPainter& p, int x, int y0, int y1, const QColor& color);
+// A one-pixel outline just inside r.
+void drawOutline(QPainter& p, const PixelRect& r, const QColor& color);
+
 // A horizontal groove from x0 to x1 (inclusive) whose dark line lies on row y.
 void drawGroove(QPainter& p, int x0, int x1, int y);
 

@@ -9,8 +9,9 @@
 // The icon is the player in miniature: a grey-blue plate in a dark frame, a black screen with a
 // lit play triangle and the dotted seek line. Drawn on a 256 grid and scaled, with fewer details
 // where a small size would turn them to mush.
-QImage paintIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+QImage paintIcon(int size, int scale) {
+    QImage image(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -26,21 +26,17 @@ void paintFrame(QPainter& p) {
     face_light.setColorAt(1, ink::faceBottom);
     p.fillRect(face, face_light);
 
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(ink::frameDark);
-    p.drawRect(all.adjusted(0, 0, -1, -1));
     // The frame is raised: lit along its outer top-left, and the face meets it in a fine shadow.
-    p.setPen(QColor(0xb8, 0xc5, 0xd6));
-    p.drawLine(all.left() + 1, all.top() + 1, all.right() - 2, all.top() + 1);
-    p.drawLine(all.left() + 1, all.top() + 1, all.left() + 1, all.bottom() - 2);
-    p.setPen(ink::bevelShade);
-    p.drawLine(face.left(), face.top(), face.right() - 1, face.top());
-    p.drawLine(face.left(), face.top(), face.left(), face.bottom() - 1);
-    p.setPen(ink::bevelLight);
-    p.drawLine(face.left() + 1, face.bottom() - 1, face.right() - 1, face.bottom() - 1);
-    p.drawLine(face.right() - 1, face.top() + 1, face.right() - 1, face.bottom() - 1);
-    p.restore();
+    const PixelRect& f = panelRect(kMainPanels, "frame");
+    drawOutline(p, f, ink::frameDark);
+    const QColor rim(0xb8, 0xc5, 0xd6);
+    drawRow(p, f.left + 1, f.right - 1, f.top + 1, rim);
+    drawColumn(p, f.left + 1, f.top + 2, f.bottom - 1, rim);
+    const PixelRect in = {f.left + 3, f.top + 3, f.right - 3, f.bottom - 3};
+    drawRow(p, in.left, in.right, in.top, ink::bevelShade);
+    drawColumn(p, in.left, in.top + 1, in.bottom, ink::bevelShade);
+    drawRow(p, in.left + 1, in.right, in.bottom, ink::bevelLight);
+    drawColumn(p, in.right, in.top + 1, in.bottom - 1, ink::bevelLight);
 }
 
 void paintTitleStrip(QPainter& p) {
@@ -111,8 +107,9 @@ void paintTitleDisplay(QPainter& p) {
 
 }  // namespace
 
-QImage paintMainSkin(bool withControls) {
-    QImage image(kMainWidth, kMainHeight, QImage::Format_RGB32);
+QImage paintMainSkin(bool withControls, int scale) {
+    QImage image(kMainWidth * scale, kMainHeight * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -22,19 +22,16 @@ void paintGround(QPainter& p) {
     metal.setColorAt(1, ink::frameBottom);
     p.fillRect(band, metal);
 
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(ink::frameDark);
-    p.drawLine(all.left(), band.top(), all.right(), band.top());
-    p.drawLine(all.left(), all.top(), all.left(), all.bottom());
-    p.drawLine(all.right() - 1, all.top(), all.right() - 1, all.bottom());
+    const PixelRect& f = panelRect(kPlaylistPanels, "frame");
+    const int bandTop = panelRect(kPlaylistPanels, "band").top;
+    drawRow(p, f.left, f.right, bandTop, ink::frameDark);
+    drawColumn(p, f.left, f.top, f.bottom, ink::frameDark);
+    drawColumn(p, f.right, f.top, f.bottom, ink::frameDark);
     // Light just inside the edges, so the panel reads as one raised plate.
-    p.setPen(QColor(255, 255, 255, 150));
-    p.drawLine(all.left() + 1, all.top(), all.left() + 1, band.top() - 1);
-    p.drawLine(all.left() + 1, all.top(), all.right() - 2, all.top());
-    p.setPen(ink::bevelShade);
-    p.drawLine(all.right() - 2, all.top(), all.right() - 2, band.top() - 1);
-    p.restore();
+    const QColor gleam(255, 255, 255, 150);
+    drawColumn(p, f.left + 1, f.top, bandTop - 1, gleam);
+    drawRow(p, f.left + 1, f.right - 1, f.top, gleam);
+    drawColumn(p, f.right - 1, f.top, bandTop - 1, ink::bevelShade);
 }
 
 void paintTitle(QPainter& p) {
@@ -64,8 +61,9 @@ void paintListField(QPainter& p) {
 
 }  // namespace
 
-QImage paintPlaylistSkin(bool withControls) {
-    QImage image(kPlaylistWidth, kPlaylistHeight, QImage::Format_RGB32);
+QImage paintPlaylistSkin(bool withControls, int scale) {
+    QImage image(kPlaylistWidth * scale, kPlaylistHeight * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

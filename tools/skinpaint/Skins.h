@@ -2,18 +2,31 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <string_view>
 
 #include "platform/skin/SkinLayout.h"
 
 // withControls false leaves out the controls of the layout tables (and their symbols and
 // captions), so that a test can see exactly which pixels the controls paint.
-QImage paintMainSkin(bool withControls = true);
-QImage paintPlaylistSkin(bool withControls = true);
-QImage paintIcon(int size);  // a square of size x size pixels, transparent around the tile
+// scale 2 paints the same geometry at twice the detail (twice the pixels each way, texts and
+// edges drawn at that resolution), for screens with a device pixel ratio of 2; the image carries
+// that ratio.
+QImage paintMainSkin(bool withControls = true, int scale = 1);
+QImage paintPlaylistSkin(bool withControls = true, int scale = 1);
+// A square of size x size logical pixels, transparent around the tile.
+QImage paintIcon(int size, int scale = 1);
 
 // Both pictures as the window stacks them, with stand-ins for the widgets laid over them.
 QImage paintMockup();
+// Each picture with those stand-ins, at the painter's origin; scale as for the pictures.
+void paintMainWithWidgets(QPainter& p, int scale);
+void paintPlaylistWithWidgets(QPainter& p, int scale);
+
+// The user's guide: both panels with every hot region outlined and numbered, a few widgets
+// lettered, and a legend of what each does (English, with the hint the player shows). Drawn at
+// twice the detail, for a README read on any screen.
+QImage paintGuide();
 
 // The panel of a layout table with that name; the tables are fixed, so a missing name is a
 // programming error caught by the layout test.

@@ -1,8 +1,11 @@
 // skinpaint RESOURCES-DIR
 //   Paints the skin pictures and the program icon into RESOURCES-DIR/skins and
-//   RESOURCES-DIR/icons, the files the player compiles in.
+//   RESOURCES-DIR/icons, the files the player compiles in: each at 1x and, named NAME@2x, at
+//   twice the detail for screens with a device pixel ratio of 2.
 // skinpaint --mockup FILE.png
 //   Writes both pictures as the window shows them, with stand-ins for the player's widgets.
+// skinpaint --guide FILE.png
+//   Writes the user's guide picture: both panels with every hot region numbered and explained.
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdio>
@@ -28,8 +31,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == "--mockup") return savePng(paintMockup(), args[2]) ? 0 : 1;
+    if (args.size() == 3 && args[1] == "--guide") return savePng(paintGuide(), args[2]) ? 0 : 1;
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: skinpaint RESOURCES-DIR | skinpaint --mockup FILE.png\n");
+        std::fprintf(stderr,
+                     "usage: skinpaint RESOURCES-DIR | skinpaint --mockup FILE.png | skinpaint "
+                     "--guide FILE.png\n");
         return 2;
     }
     const QDir root(args[1]);
@@ -38,10 +44,16 @@ int main(int argc, char** argv) {
                      root.path().toLocal8Bit().constData());
         return 1;
     }
-    const bool ok =
-        writeBaselineJpeg(paintMainSkin(), root.filePath("skins/main.jpg"), kJpegQuality) &&
-        writeBaselineJpeg(paintPlaylistSkin(), root.filePath("skins/playlist.jpg"), kJpegQuality) &&
-        savePng(paintIcon(256), root.filePath("icons/vuro.png")) &&
-        savePng(paintIcon(48), root.filePath("icons/vuro-48.png"));
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        const QString x = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        ok = ok &&
+             writeBaselineJpeg(paintMainSkin(true, scale), root.filePath("skins/main" + x + ".jpg"),
+                               kJpegQuality) &&
+             writeBaselineJpeg(paintPlaylistSkin(true, scale),
+                               root.filePath("skins/playlist" + x + ".jpg"), kJpegQuality) &&
+             savePng(paintIcon(256, scale), root.filePath("icons/vuro" + x + ".png")) &&
+             savePng(paintIcon(48, scale), root.filePath("icons/vuro-48" + x + ".png"));
+    }
     return ok ? 0 : 1;
 }

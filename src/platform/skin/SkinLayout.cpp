@@ -20,3 +20,10 @@ const Control* regionAt(SkinPicture picture, int x, int y) {
     }
     return nullptr;
 }
+
+const char* regionLabel(RegionId id) {
+    for (const RegionLabel& label : kRegionLabels) {
+        if (label.id == id) return label.english;
+    }
+    return "";
+}

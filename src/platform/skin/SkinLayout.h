@@ -314,6 +314,38 @@ inline constexpr int kSeekWidth = 135;
 // The volume bar's outer height: the pointer's row over it maps onto the volume.
 inline constexpr int kVolumeBarHeight = 60;
 
+// ---- The user's guide -----------------------------------------------------------------------
+
+// What each region does, in a few English words, for the guide picture the painter draws and the
+// README that explains it. The hints above are what the player itself shows; these translate
+// them for a newcomer.
+struct RegionLabel {
+    RegionId id;
+    const char* english;
+};
+
+inline constexpr RegionLabel kRegionLabels[] = {
+    {RegionId::Seek, "seek bar: click to jump"},
+    {RegionId::Playlist, "show the playlist panel"},
+    {RegionId::Minimise, "minimise"},
+    {RegionId::Close, "close the player"},
+    {RegionId::Loop, "loop the list on/off"},
+    {RegionId::Previous, "previous track"},
+    {RegionId::Stop, "stop"},
+    {RegionId::Play, "play"},
+    {RegionId::Pause, "pause"},
+    {RegionId::Next, "next track"},
+    {RegionId::Open, "choose files to play"},
+    {RegionId::ListClose, "hide the playlist panel"},
+    {RegionId::ListAdd, "add: choose files (replaces the list)"},
+    {RegionId::ListDelete, "delete the selected track"},
+    {RegionId::ListChoose, "load a .VPL playlist"},
+    {RegionId::ListSave, "save the list as .VPL"},
+};
+
+// The English label of a region (empty for none; the layout test checks there is one for each).
+const char* regionLabel(RegionId id);
+
 std::span<const Control> controls(SkinPicture picture);
 const Control& control(RegionId id);
 

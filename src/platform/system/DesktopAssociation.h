@@ -40,7 +40,17 @@ struct DesktopAssociation {
 // order, so that no default ever names an entry that is not there. Each file is replaced whole
 // or not at all. Stops at the first failure and returns its text (which file, and why); what
 // was written before stays. Returns nothing when all is done. Running it again writes the same.
+//
+// When the program runs from where it was installed, with its desktop entry beside it (see
+// installedDesktopEntry), the defaults name that entry and nothing else is written; a per-user
+// entry that this command wrote before is removed, since it would hide the installed one.
 std::optional<std::string> associateMediaFiles(const DesktopAssociation& association);
+
+// The desktop entry that `cmake --install` or the package put for this program:
+// <prefix>/share/applications/vuro.desktop for a program at <prefix>/bin/..., when that share
+// folder is one of ${XDG_DATA_DIRS} (the desktop reads it) and the entry's Exec starts this very
+// program (a bare name is looked up in $PATH). Nothing otherwise.
+std::optional<std::filesystem::path> installedDesktopEntry(const std::filesystem::path& program);
 
 // The text of the player's desktop entry.
 std::string desktopEntryText(const DesktopAssociation& association);

@@ -69,14 +69,15 @@ std::optional<std::vector<std::string>> recordedArguments(const fs::path& standI
     if (!fs::exists(record)) return std::nullopt;
     std::vector<std::string> args;
     const std::string text = fileText(record);
-    for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+    for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+         start = end + 1)
         args.push_back(text.substr(start, end - start));
     fs::remove(record);
     return args;
 }
 
 class DesktopAssociationTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/vuro-desktop-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -89,9 +90,10 @@ protected:
         fs::create_directories(root_ / "system");
         setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (root_ / "system").c_str(), 1);
-        for (const char* v : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
-                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
-                              "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "BROWSER"})
+        for (const char* v :
+             {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+              "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY",
+              "DBUS_SESSION_BUS_ADDRESS", "BROWSER"})
             unsetenv(v);
         program_ = root_ / "bin" / "vuro";
         makeStandIn(program_);
@@ -142,7 +144,8 @@ TEST_F(DesktopAssociationTest, MakesThePlayerTheDefaultForItsTypes) {
                   "[Default Applications]\naudio/mpeg=vuro.desktop\nvideo/mpeg=vuro.desktop\n"
                   "audio/x-ms-wma=vuro.desktop\n");
         for (const AssociatedType& type : associatedTypes) {
-            const CommandResult query = runCommand(std::string("xdg-mime query default ") + type.mimeType);
+            const CommandResult query =
+                runCommand(std::string("xdg-mime query default ") + type.mimeType);
             EXPECT_EQ(query.output, "vuro.desktop\n") << type.mimeType;
         }
 
@@ -230,7 +233,8 @@ TEST_F(DesktopAssociationTest, KeepsTheRestOfMimeAppsListAndRepeatsExactly) {
     EXPECT_EQ(fileText(entryPath()), entry);
     EXPECT_EQ(fileText(icon), iconBytes);
     // No temporary file is left behind.
-    for (const fs::path& folder : {kept.parent_path(), entryPath().parent_path(), icon.parent_path()})
+    for (const fs::path& folder :
+         {kept.parent_path(), entryPath().parent_path(), icon.parent_path()})
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
             << folder;
 }
@@ -240,10 +244,10 @@ TEST_F(DesktopAssociationTest, StopsAtAFileThatCannotBeWrittenAndKeepsWhatWasWri
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        fs::path failing;        // the file the error names
-        int reason;              // errno of the system's reason
-        bool entryWritten;       // the desktop entry, written before the list
-        bool readOnlyConfig;     // the configuration folder is mounted read-only
+        fs::path failing;     // the file the error names
+        int reason;           // errno of the system's reason
+        bool entryWritten;    // the desktop entry, written before the list
+        bool readOnlyConfig;  // the configuration folder is mounted read-only
     } cases[] = {
         {"configuration folder under a regular file",
          [&] {
@@ -251,10 +255,10 @@ TEST_F(DesktopAssociationTest, StopsAtAFileThatCannotBeWrittenAndKeepsWhatWasWri
              setenv("XDG_CONFIG_HOME", (root_ / "plain-file" / "config").c_str(), 1);
          },
          root_ / "plain-file" / "config" / "mimeapps.list", ENOTDIR, true, false},
-        {"mimeapps.list is a folder", [&] { fs::create_directories(listPath()); }, listPath(), EISDIR,
-         true, false},
-        {"applications folder is a regular file",
-         [&] { writeText(data_ / "applications", "x"); }, entryPath(), ENOTDIR, false, false},
+        {"mimeapps.list is a folder", [&] { fs::create_directories(listPath()); }, listPath(),
+         EISDIR, true, false},
+        {"applications folder is a regular file", [&] { writeText(data_ / "applications", "x"); },
+         entryPath(), ENOTDIR, false, false},
         // Last: without a mount namespace the test ends there.
         {"read-only configuration folder", [&] { writeText(listPath(), earlierList); }, listPath(),
          EROFS, true, true},
@@ -309,4 +313,100 @@ TEST_F(DesktopAssociationTest, WithoutValidXdgFoldersUsesTheHomeFolder) {
     EXPECT_NE(fileText(home / ".config/mimeapps.list").find("audio/mpeg=vuro.desktop\n"),
               std::string::npos);
     EXPECT_FALSE(fs::exists("relative"));
+}
+
+// Installed like a package installs it: the program in <prefix>/bin, found on $PATH, and the
+// project's own desktop entry in <prefix>/share/applications, a folder the desktop reads.
+class InstalledAssociationTest : public DesktopAssociationTest {
+  protected:
+    void SetUp() override {
+        DesktopAssociationTest::SetUp();
+        prefix_ = root_ / "prefix";
+        installed_ = prefix_ / "bin" / "vuro";
+        makeStandIn(installed_);
+        writeText(installedEntry(), fileText(VURO_INSTALLED_ENTRY));
+        setenv("XDG_DATA_DIRS",
+               (root_ / "system").string().append(":").append(prefix_ / "share").c_str(), 1);
+        setenv("PATH", (prefix_ / "bin").string().append(":").append(savedPath_).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        DesktopAssociationTest::TearDown();
+    }
+    fs::path installedEntry() const { return prefix_ / "share" / "applications" / "vuro.desktop"; }
+
+    const std::string savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    fs::path prefix_, installed_;
+};
+
+TEST_F(InstalledAssociationTest, TheInstalledEntryIsReusedAndOpensFiles) {
+    const std::string handMade = "[Desktop Entry]\nType=Application\nName=my own\nExec=mpv %f\n";
+    struct Case {
+        const char* name;
+        std::string userEntryBefore;  // empty: none
+        bool userEntryKept;
+    } cases[] = {
+        {"no per-user entry", "", false},
+        {"the command's own earlier entry", desktopEntryText({program_, "vuro", {}, {}}), false},
+        {"the user's own entry", handMade, true},
+    };
+    const fs::path media = root_ / "song.mp3";
+    writeText(media, std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_);
+        fs::remove_all(config_);
+        if (!c.userEntryBefore.empty()) writeText(entryPath(), c.userEntryBefore);
+
+        ASSERT_EQ(installedDesktopEntry(installed_), installedEntry());
+        const auto error = associateMediaFiles({installed_, "vuro", pngOfSize(48), {}});
+        ASSERT_FALSE(error) << *error;
+
+        EXPECT_EQ(fs::exists(entryPath()), c.userEntryKept);
+        if (c.userEntryKept) {
+            EXPECT_EQ(fileText(entryPath()), handMade);
+        }
+        EXPECT_FALSE(fs::exists(data_ / "icons")) << "the installed icons serve";
+        EXPECT_EQ(fileText(listPath()),
+                  "[Default Applications]\naudio/mpeg=vuro.desktop\nvideo/mpeg=vuro.desktop\n"
+                  "audio/x-ms-wma=vuro.desktop\n");
+        if (c.userEntryKept) continue;
+        // The desktop now opens the file with the installed entry, which starts the installed
+        // program with the file's path.
+        const CommandResult open =
+            runCommand("WAYLAND_DISPLAY=vuro-test xdg-open " + shellQuoted(media));
+        EXPECT_EQ(open.status, 0) << open.output;
+        EXPECT_EQ(recordedArguments(installed_), std::vector<std::string>{media.string()});
+    }
+}
+
+TEST_F(InstalledAssociationTest, AnywhereElseThePlayerWritesItsOwnEntry) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        fs::path program;
+    } cases[] = {
+        {"a program outside the prefix", [] {}, program_},
+        {"the prefix's share folder is not read by the desktop",
+         [&] { setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1); }, installed_},
+        {"another vuro comes first on $PATH",
+         [&] {
+             makeStandIn(root_ / "other" / "vuro");
+             setenv("PATH", (root_ / "other").string().append(":").append(prefix_ / "bin").c_str(),
+                    1);
+         },
+         installed_},
+        {"no installed entry", [&] { fs::remove(installedEntry()); }, installed_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_);
+        fs::remove_all(config_);
+        c.prepare();
+        EXPECT_FALSE(installedDesktopEntry(c.program));
+        const auto error = associateMediaFiles({c.program, "vuro", pngOfSize(48), {}});
+        ASSERT_FALSE(error) << *error;
+        EXPECT_EQ(desktopKeys(entryPath()).at("Exec"), c.program.string() + " %f");
+        EXPECT_TRUE(fs::exists(data_ / "icons" / "hicolor" / "48x48" / "apps" / "vuro.png"));
+    }
 }

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Makes the Debian package with cpack into a temporary folder, then checks it as apt would see it:
+# the files a desktop needs and nothing else, the dependencies, and the validators of the desktop
+# entry and the AppStream metainfo on the files as installed.
+set -u
+build=${VURO_BUILD_DIR:?the build folder}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL: cpack could not make the package"
+    exit 1
+fi
+debs=("$work"/out/vuro_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single vuro_*.deb"; exit 1; }
+deb=${debs[0]}
+
+# Regular files only, as paths.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
+expected="./usr/bin/vuro
+./usr/share/applications/vuro.desktop
+./usr/share/icons/hicolor/256x256/apps/vuro.png
+./usr/share/icons/hicolor/256x256@2/apps/vuro.png
+./usr/share/icons/hicolor/48x48/apps/vuro.png
+./usr/share/icons/hicolor/48x48@2/apps/vuro.png
+./usr/share/metainfo/io.github.vuro.metainfo.xml"
+if ! diff -u <(echo "$expected") "$work/files"; then fail "the package's files differ (above)"; fi
+
+control() { dpkg-deb -f "$deb" "$1"; }
+[ "$(control Package)" = vuro ] || fail "package name '$(control Package)'"
+[ "$(control Version)" = 0.26 ] || fail "version '$(control Version)'"
+depends=$(control Depends)
+for need in libqt6widgets6 libmpv2 libpulse0 libjpeg62-turbo libfluidsynth3 libsmbclient \
+    "timgm6mb-soundfont | sf2-soundfont-gm" "fonts-noto-cjk | fonts-wqy-microhei"; do
+    [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks '$need': $depends"
+done
+[[ ", $(control Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/vuro.desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=vuro %F' "$root/usr/share/applications/vuro.desktop" || fail "Exec is not 'vuro %F'"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
+    fail "appstreamcli validate"
+grep -q '<release version="0.26"' "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
+    fail "the metainfo names no release 0.26"
+
+for icon in 48x48:48 48x48@2:96 256x256:256 256x256@2:512; do
+    folder=${icon%%:*} side=${icon##*:}
+    file "$root/usr/share/icons/hicolor/$folder/apps/vuro.png" | grep -q "PNG image data, $side x $side" ||
+        fail "icon in $folder is not $side x $side"
+done
+readelf -h "$root/usr/bin/vuro" | grep -q 'Type: *DYN\|Type: *EXEC' || fail "usr/bin/vuro is no program"
+
+[ $failures -eq 0 ] && echo "package checked: $(basename "$deb")"
+exit $((failures > 0))
