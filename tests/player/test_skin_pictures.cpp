@@ -57,15 +57,14 @@ TEST_F(SkinPicturesWindowTest, AtScaleTwoTheWindowShowsTheDoubleDetailAtItsDesig
     // The regions answer at the same logical places.
     const Control& play = control(RegionId::Play);
     const QPoint inPlay(play.region.x.after + 1, play.region.y.after + 1);
+    const QPoint outside(play.region.x.after, play.region.y.after + 1);
+    QTest::mousePress(window->mainboard, Qt::LeftButton, {}, outside);
+    QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(window->Tm1Enabled());
     QTest::mouseMove(window->mainboard, inPlay);
     QTest::mousePress(window->mainboard, Qt::LeftButton, {}, inPlay);
     QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, inPlay);
     EXPECT_TRUE(window->Tm1Enabled());
-    const QPoint outside(play.region.x.after, play.region.y.after + 1);
-    window->pressButton(RegionId::Pause);  // nothing open: the sequencer just stops
-    QTest::mousePress(window->mainboard, Qt::LeftButton, {}, outside);
-    QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, outside);
-    EXPECT_FALSE(window->Tm1Enabled());
 }
 
 }  // namespace
