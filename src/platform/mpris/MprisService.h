@@ -36,6 +36,10 @@ class MprisService : public QObject {
 
     // The bus name owned, empty when there was no bus or no name could be had.
     QString busName() const { return busName_; }
+    // Whether it owns org.mpris.MediaPlayer2.vuro itself. A player started without
+    // --new-instance that finds this false lost a race with another start in the same session
+    // (a file manager opening several files at once): it may hand its file over and end.
+    bool ownsPlayerName() const { return busName_ == QLatin1String(mprisBusName); }
 
     // Re-reads the player's state and signals what changed since the last time: one
     // PropertiesChanged with exactly the changed properties (never Position), and Seeked when

@@ -185,6 +185,26 @@ TEST_F(MprisBus, ShowsEveryPropertyOfBothInterfaces) {
     const QVariantMap metadata = asMap(player["Metadata"]);
     EXPECT_EQ(metadata["mpris:trackid"].value<QDBusObjectPath>().path(), "/org/vuro/track/0");
     EXPECT_EQ(metadata["mpris:length"].toLongLong(), 180'000'000);
+
+    // The methods and the signal with the argument types that clients marshal.
+    const QDBusMessage introspect = callAndWait(
+        *client_, QDBusMessage::createMethodCall(
+                      mprisBusName, path, "org.freedesktop.DBus.Introspectable", "Introspect"));
+    const QString xml = introspect.arguments().value(0).toString().simplified();
+    for (const char* part :
+         {"<method name=\"Raise\">", "<method name=\"Quit\">", "<method name=\"Play\">",
+          "<method name=\"Pause\">", "<method name=\"PlayPause\">", "<method name=\"Stop\">",
+          "<method name=\"Next\">", "<method name=\"Previous\">",
+          "<method name=\"Seek\"> <arg name=\"Offset\" type=\"x\" direction=\"in\"/>",
+          "<method name=\"SetPosition\"> <arg name=\"TrackId\" type=\"o\" direction=\"in\"/> "
+          "<arg name=\"Position\" type=\"x\" direction=\"in\"/>",
+          "<method name=\"OpenUri\"> <arg name=\"Uri\" type=\"s\" direction=\"in\"/>",
+          "<signal name=\"Seeked\"> <arg name=\"Position\" type=\"x\" direction=\"out\"/>",
+          "<property name=\"Metadata\" type=\"a{sv}\" access=\"read\">",
+          "<property name=\"Position\" type=\"x\" access=\"read\"/>",
+          "<property name=\"Volume\" type=\"d\" access=\"readwrite\"/>",
+          "<property name=\"LoopStatus\" type=\"s\" access=\"readwrite\"/>"})
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(part))) << part;
 }
 
 TEST_F(MprisBus, SetPositionOnlyForTheCurrentTrackAndWithinIt) {
@@ -271,6 +291,8 @@ TEST_F(MprisBus, ASecondPlayerTakesAnInstanceName) {
                            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
         const QString instance = QStringLiteral("vuro.instance%1").arg(getpid());
         EXPECT_EQ(other.busName(), "org.mpris.MediaPlayer2." + instance);
+        EXPECT_TRUE(service_->ownsPlayerName());
+        EXPECT_FALSE(other.ownsPlayerName());
         const QStringList players = playerctl({"-l"}).split('\n');
         EXPECT_TRUE(players.contains("vuro") && players.contains(instance))
             << players.join(' ').toStdString();
