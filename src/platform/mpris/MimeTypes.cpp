@@ -1,0 +1,95 @@
+#include "platform/mpris/MimeTypes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+struct ExtensionType {
+    const char* extension;
+    const char* mimeType;
+};
+
+// Without a MIME database (a bare system) these still name the formats the player is known
+// for; the older x- names stay beside the newer ones because clients still match on them.
+constexpr ExtensionType builtinTypes[] = {
+    {"mp3", "audio/mpeg"},      {"mp2", "audio/mpeg"},        {"mpa", "audio/mpeg"},
+    {"wav", "audio/x-wav"},     {"wav", "audio/wav"},         {"mid", "audio/midi"},
+    {"midi", "audio/midi"},     {"rmi", "audio/midi"},        {"aif", "audio/x-aiff"},
+    {"aiff", "audio/x-aiff"},   {"aifc", "audio/x-aifc"},     {"au", "audio/basic"},
+    {"snd", "audio/basic"},     {"wma", "audio/x-ms-wma"},    {"ogg", "audio/ogg"},
+    {"flac", "audio/flac"},     {"m4a", "audio/mp4"},         {"avi", "video/x-msvideo"},
+    {"mpg", "video/mpeg"},      {"mpeg", "video/mpeg"},       {"mpe", "video/mpeg"},
+    {"m1v", "video/mpeg"},      {"mp2v", "video/mpeg"},       {"mpv2", "video/mpeg"},
+    {"wmv", "video/x-ms-wmv"},  {"asf", "video/x-ms-asf"},    {"mp4", "video/mp4"},
+    {"m3u", "audio/x-mpegurl"}, {"cda", "application/x-cda"},
+};
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void addOnce(std::vector<std::string>& list, const std::string& item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Lines are "weight:type:glob[:flags]"; only plain "*.ext" globs name an extension.
+void addGlobTypes(std::vector<std::string>& types, const std::string& extension,
+                  std::string_view globs2Text) {
+    std::istringstream lines{std::string(globs2Text)};
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string type = line.substr(first + 1, second - first - 1);
+        const std::string glob = line.substr(second + 1, line.find(':', second + 1) - second - 1);
+        if (glob.rfind("*.", 0) == 0 && lowered(glob.substr(2)) == extension) addOnce(types, type);
+    }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> dataFolders() {
+    std::vector<std::string> folders;
+    const char* home = std::getenv("HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome)
+        folders.push_back(dataHome);
+    else if (home && *home)
+        folders.push_back(std::string(home) + "/.local/share");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::istringstream dirs(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty()) folders.push_back(dir);
+    return folders;
+}
+
+}  // namespace
+
+std::vector<std::string> mimeTypesForExtensions(const std::vector<std::string>& extensions,
+                                                std::string_view globs2Text) {
+    std::vector<std::string> types;
+    for (const std::string& given : extensions) {
+        const std::string extension = lowered(given);
+        for (const ExtensionType& row : builtinTypes)
+            if (extension == row.extension) addOnce(types, row.mimeType);
+        addGlobTypes(types, extension, globs2Text);
+    }
+    return types;
+}
+
+std::vector<std::string> mimeTypesForExtensions(const std::vector<std::string>& extensions) {
+    std::string globs;
+    for (const std::string& folder : dataFolders()) globs += fileText(folder + "/mime/globs2");
+    return mimeTypesForExtensions(extensions, globs);
+}

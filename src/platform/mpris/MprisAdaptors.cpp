@@ -1,0 +1,121 @@
+#include "platform/mpris/MprisAdaptors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/mpris/MprisProperties.h"
+#include "platform/mpris/MprisService.h"
+#include "platform/mpris/MprisUri.h"
+
+MprisRootAdaptor::MprisRootAdaptor(MprisService& service)
+    : QDBusAbstractAdaptor(&service), service_(service) {}
+
+QString MprisRootAdaptor::identity() const { return QString::fromUtf8(mprisIdentity); }
+
+QString MprisRootAdaptor::desktopEntry() const { return QString::fromUtf8(mprisDesktopEntry); }
+
+QStringList MprisRootAdaptor::supportedUriSchemes() const {
+    return {QStringLiteral("file"), QStringLiteral("smb")};
+}
+
+QStringList MprisRootAdaptor::supportedMimeTypes() const {
+    QStringList types;
+    for (const std::string& type : service_.mimeTypes()) types << QString::fromStdString(type);
+    return types;
+}
+
+void MprisRootAdaptor::Raise() {
+    service_.later([&service = service_] { service.player().mprisRaise(); });
+}
+
+void MprisRootAdaptor::Quit() {
+    service_.later([&service = service_] { service.player().mprisQuit(); });
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService& service)
+    : QDBusAbstractAdaptor(&service), service_(service) {}
+
+MprisState MprisPlayerAdaptor::state() const { return service_.player().mprisState(); }
+
+QString MprisPlayerAdaptor::playbackStatus() const { return playbackStatusName(state().status); }
+
+QString MprisPlayerAdaptor::loopStatus() const { return loopStatusName(state().looping); }
+
+void MprisPlayerAdaptor::setLoopStatus(const QString& status) {
+    if (const std::optional<bool> looping = loopingForStatusName(status)) {
+        service_.player().mprisSetLooping(*looping);
+        service_.refresh();
+    }
+}
+
+QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(state().track); }
+
+double MprisPlayerAdaptor::volume() const { return state().volume; }
+
+void MprisPlayerAdaptor::setVolume(double volume) {
+    if (std::isnan(volume)) return;
+    service_.player().mprisSetVolume(std::clamp(volume, 0.0, 1.0));
+    service_.refresh();
+}
+
+qlonglong MprisPlayerAdaptor::position() const { return state().positionUs; }
+
+bool MprisPlayerAdaptor::canGoNext() const { return state().canGoNext; }
+bool MprisPlayerAdaptor::canGoPrevious() const { return state().canGoPrevious; }
+bool MprisPlayerAdaptor::canPlay() const { return state().canPlay; }
+bool MprisPlayerAdaptor::canPause() const { return state().canPause; }
+bool MprisPlayerAdaptor::canSeek() const { return state().canSeek; }
+
+void MprisPlayerAdaptor::Next() {
+    service_.player().mprisNext();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::Previous() {
+    service_.player().mprisPrevious();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::Pause() {
+    service_.player().mprisPause();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    service_.player().mprisPlayPause();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::Stop() {
+    service_.player().mprisStop();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::Play() {
+    service_.player().mprisPlay();
+    service_.refresh();
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+    service_.player().mprisSeekBy(offset);
+    service_.seeked();
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+    // A position for a track that is no longer current is stale: ignored, as is one outside it.
+    const MprisState now = state();
+    if (!now.track || trackId.path() != mprisTrackId(now.track)) return;
+    if (position < 0 || (now.track->lengthUs > 0 && position > now.track->lengthUs)) return;
+    service_.player().mprisSetPosition(position);
+    service_.seeked();
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString& uri) {
+    // toStdString gives UTF-8; percent escapes carry any other bytes of the path.
+    const std::optional<std::string> path = pathForUri(uri.toStdString());
+    if (!path) return;
+    service_.later([&service = service_, file = *path] {
+        service.player().mprisOpenUri(file);
+        service.refresh();
+    });
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QDBusObjectPath>
+#include <QStringList>
+
+#include "platform/mpris/MimeTypes.h"
+#include "platform/mpris/MprisProperties.h"
+#include "platform/mpris/MprisUri.h"
+
+using namespace std::chrono_literals;
+
+TEST(MprisUri, PathsAndUrisBothWays) {
+    struct Case {
+        std::string path, uri;
+    } cases[] = {
+        {"/home/li/Music/a.mp3", "file:///home/li/Music/a.mp3"},
+        {"/home/li/My Music/50% #1?.mp3", "file:///home/li/My%20Music/50%25%20%231%3F.mp3"},
+        {"/音乐/七里香.mp3", "file:///%E9%9F%B3%E4%B9%90/%E4%B8%83%E9%87%8C%E9%A6%99.mp3"},
+        {"/old/\xC6\xDF.mp3", "file:///old/%C6%DF.mp3"},  // a GBK file name stays its bytes
+        {"\\\\server\\music\\Jay\\a b.mp3", "smb://server/music/Jay/a%20b.mp3"},
+        {"\\\\server\\音乐\\x.mp3", "smb://server/%E9%9F%B3%E4%B9%90/x.mp3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(uriForPath(c.path), c.uri) << c.path;
+        EXPECT_EQ(pathForUri(c.uri), c.path) << c.uri;
+    }
+}
+
+TEST(MprisUri, AcceptsWhatOtherProgramsSendAndRefusesTheRest) {
+    struct Case {
+        std::string uri;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"file://localhost/tmp/a.mp3", "/tmp/a.mp3"},
+        {"FILE:///tmp/a.mp3", "/tmp/a.mp3"},
+        {"file:/tmp/a.mp3", "/tmp/a.mp3"},
+        {"file:///tmp/\xE4\xB8\x83.mp3", "/tmp/\xE4\xB8\x83.mp3"},  // unescaped UTF-8
+        {"file:///tmp/a.mp3?x=1#t=10", "/tmp/a.mp3"},
+        {"smb://li@server:445/music/a.mp3", "\\\\server\\music\\a.mp3"},
+        {"smb://server/music/", "\\\\server\\music"},
+        {"smb://server/", std::nullopt},  // no share
+        {"smb://server", std::nullopt},
+        {"file://otherhost/tmp/a.mp3", std::nullopt},
+        {"file:///tmp/a%00.mp3", std::nullopt},
+        {"file:///tmp/a%2.mp3", std::nullopt},
+        {"http://example.org/a.mp3", std::nullopt},
+        {"/tmp/a.mp3", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pathForUri(c.uri), c.path) << c.uri;
+}
+
+TEST(MprisValues, MetadataOfATrack) {
+    const MprisTrack track{"\\\\pc\\share\\a.mp3", "七里香", "周杰伦", "", 215'000'000, 3};
+    const QVariantMap map = mprisMetadata(track);
+    EXPECT_EQ(map.value("mpris:trackid").value<QDBusObjectPath>().path(), "/org/vuro/track/3");
+    EXPECT_EQ(map.value("mpris:length").toLongLong(), 215'000'000);
+    EXPECT_EQ(map.value("xesam:url").toString(), "smb://pc/share/a.mp3");
+    EXPECT_EQ(map.value("xesam:title").toString(), QString::fromUtf8("七里香"));
+    EXPECT_EQ(map.value("xesam:artist").toStringList(), QStringList{QString::fromUtf8("周杰伦")});
+    EXPECT_FALSE(map.contains("xesam:album"));
+
+    const QVariantMap none = mprisMetadata(std::nullopt);
+    EXPECT_EQ(none.keys(), QStringList{"mpris:trackid"});
+    EXPECT_EQ(none.value("mpris:trackid").value<QDBusObjectPath>().path(), mprisNoTrack);
+}
+
+TEST(MprisValues, LoopStatusNames) {
+    EXPECT_EQ(loopStatusName(true), "Playlist");
+    EXPECT_EQ(loopStatusName(false), "None");
+    EXPECT_EQ(loopingForStatusName("Playlist"), true);
+    EXPECT_EQ(loopingForStatusName("Track"), true);
+    EXPECT_EQ(loopingForStatusName("None"), false);
+    EXPECT_EQ(loopingForStatusName("none"), std::nullopt);
+}
+
+TEST(MprisValues, PositionJumps) {
+    struct Case {
+        const char* what;
+        int64_t lastUs;
+        bool played;
+        std::chrono::microseconds elapsed;
+        int64_t nowUs;
+        bool jumped;
+    } cases[] = {
+        {"played on", 10'000'000, true, 100ms, 10'100'000, false},
+        {"played on, late tick", 10'000'000, true, 100ms, 10'900'000, false},
+        {"paused, still", 10'000'000, false, 5s, 10'000'000, false},
+        {"jumped ahead while playing", 10'000'000, true, 100ms, 40'000'000, true},
+        {"jumped back while playing", 10'000'000, true, 100ms, 2'000'000, true},
+        {"moved while paused", 10'000'000, false, 5s, 15'000'000, true},
+        {"small step back", 10'000'000, true, 100ms, 9'500'000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(positionJumped(c.lastUs, c.played, c.elapsed, c.nowUs), c.jumped) << c.what;
+}
+
+TEST(MimeTypes, FromTheTableAndTheMimeDatabase) {
+    const std::string globs2 =
+        "# comment\n"
+        "50:audio/mpeg:*.mp3\n"
+        "50:audio/x-mp3-playlist:*.MP3:cs\n"
+        "50:video/x-msvideo:*.avi\n"
+        "50:audio/x-ape:*.ape\n"
+        "40:text/x-makefile:makefile\n"
+        "bad line\n";
+    EXPECT_EQ(mimeTypesForExtensions({"MP3", "wav", "ape", "xyz"}, globs2),
+              (std::vector<std::string>{"audio/mpeg", "audio/x-mp3-playlist", "audio/x-wav",
+                                        "audio/wav", "audio/x-ape"}));
+    EXPECT_EQ(mimeTypesForExtensions({"mp3", "mpa", "mpg"}, ""),
+              (std::vector<std::string>{"audio/mpeg", "video/mpeg"}));
+    EXPECT_TRUE(mimeTypesForExtensions({}, globs2).empty());
+}
