@@ -50,6 +50,10 @@ void StartSockets();
 // Once at program end. Nothing is left to release on this platform.
 void StopSockets();
 
+// True when a socket of this computer (of its network namespace) listens on TCP `port`, on any
+// of its addresses. Makes no connection, so no listener is disturbed.
+bool PortHasListener(int port);
+
 enum class TSocketBlockMode : uint8_t { bmBlocking = 0, bmNonBlocking = 1 };
 enum class TServerSocketBlockMode : uint8_t {
     bmBlocking = 0,

@@ -10,9 +10,11 @@
 #include "net/Sockets.h"
 #include "platform/skin/JpegDecoder.h"
 #include "platform/volume/WaveOutVolume.h"
+#include "player/ExchangeRules.h"
 #include "player/PlayerState.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
+#include "share/ShareService.h"
 
 namespace {
 
@@ -81,7 +83,8 @@ std::string folderPart(const std::string& path) {
 }
 
 TVP2::TVP2(TVP2Services services)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), MP(services.mci),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      MP(services.mci),
       services_(std::move(services)) {
     VP2 = this;
     initSkinResources();
@@ -94,7 +97,11 @@ TVP2::TVP2(TVP2Services services)
 TVP2::~TVP2() {
     Tm1.stop();
     TM2.stop();
-    TcpS.reset();  // ends the server's threads before the window they post to goes
+    // From here no connection thread posts to the window, and answers being sent are cut.
+    exchange_->detach();
+    // A broadcast share left behind would stay readable by every guest of the LAN.
+    if (N_Send->isChecked()) services_.share.DelShare(nullptr, kShareName);
+    TcpS.reset();  // returns once every handler has returned
     TcpC.reset();
     if (VP2 == this) VP2 = nullptr;
 }
@@ -119,7 +126,9 @@ void TVP2::buildLayout() {
             PM.popup(mainboard->mapToGlobal(QPoint(x, y)));
         }
     };
-    mainboard->onMouseMove = [this](int x, int y) { runHandler([&] { mainboardMouseMove(x, y); }); };
+    mainboard->onMouseMove = [this](int x, int y) {
+        runHandler([&] { mainboardMouseMove(x, y); });
+    };
     mainboard->onMouseUp = [this](Qt::MouseButton, int, int) {
         runHandler([&] { mainboardMouseUp(); });
     };
@@ -162,8 +171,9 @@ void TVP2::buildLayout() {
     ListBox->setFont(pixelFont("宋体", 12));
     ListBox->setFrameShape(QFrame::Panel);
     ListBox->setFrameShadow(QFrame::Sunken);
-    ListBox->setStyleSheet("QListWidget { color: black; background: white; }"
-                           "QListWidget::item { height: 12px; padding: 0px; }");
+    ListBox->setStyleSheet(
+        "QListWidget { color: black; background: white; }"
+        "QListWidget::item { height: 12px; padding: 0px; }");
     ListBox->onClick = [this] { runHandler([&] { ListBoxClick(); }); };
 
     showhint = new ClickLabel(this);
@@ -297,8 +307,8 @@ void TVP2::fitToVisibleChildren() {
 }
 
 bool TVP2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == listpan && (event->type() == QEvent::ShowToParent ||
-                               event->type() == QEvent::HideToParent)) {
+    if (watched == listpan &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
         fitToVisibleChildren();
     }
     return QWidget::eventFilter(watched, event);

@@ -35,6 +35,7 @@ class ShareService;
 class TTcpClient;
 class TTcpServer;
 class TCustomIpClient;
+class ExchangeLink;
 
 // What the window is given rather than reaching for it itself, so tests can hand it fakes.
 struct TVP2Services {
@@ -144,7 +145,9 @@ public:
     // Network exchange and the media folder share.
     void TcpSAccept(TTcpServer& Sender, TCustomIpClient& ClientSocket);
     std::string ReadComputerName();
-    void ShareMediaFolder();
+    // Shares the folder of FileName and sets netpath; false (and a message shown, nothing
+    // shared, netpath empty) when no guest of the LAN could read the file there.
+    bool ShareMediaFolder();
 
     // Tm1's enabled flag, with the toolkit's meaning: enabling an enabled timer changes nothing.
     bool Tm1Enabled() const { return Tm1.isActive(); }
@@ -169,23 +172,14 @@ private:
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
     void receiveLine(const std::string& line);
-    bool takePendingAnswer(const std::string& peer);  // with pendingMutex_ held
+    void setBroadcastMark(bool on);
 
     TVP2Services services_;
     bool shown_ = false;
 
-    // The client endpoint is used from the GUI thread and from connection threads.
-    std::mutex tcpcMutex_;
-    // What a request is answered with: netpath as the GUI thread last set it.
-    std::mutex answerMutex_;
-    std::string answer_;
-    // Requests of ours that may still be answered: the address asked and when.
-    struct PendingRequest {
-        std::string address;
-        std::chrono::steady_clock::time_point sentAt;
-    };
-    std::mutex pendingMutex_;
-    std::vector<PendingRequest> pending_;
+    // What the server's connection threads share with the window: what to answer, the
+    // requests that may be answered, and the way to the GUI thread.
+    std::shared_ptr<ExchangeLink> exchange_;
 };
 
 // The text after the path's last separator, "/" or "\" (a UNC path from a peer uses "\").
