@@ -171,9 +171,8 @@ int TBaseSocket::WriteBytes(const void* buffer, int count, int flags) {
     dataLen = std::clamp(dataLen, 0, std::max(count, 0));
     const int handle = socketHandle_;
     // MSG_NOSIGNAL: a peer that has gone must give an error, not end the program.
-    const int r = CheckResult(RetryInterrupted([&] {
-        return static_cast<int>(::send(handle, buffer, dataLen, flags | MSG_NOSIGNAL));
-    }));
+    const int r = CheckResult(RetryInterrupted(
+        [&] { return static_cast<int>(::send(handle, buffer, dataLen, flags | MSG_NOSIGNAL)); }));
     if (r != SOCKET_ERROR) sentCount_ += r;
     return r;
 }
@@ -207,9 +206,8 @@ bool TBaseSocket::WaitSocket(bool* readReady, bool* writeReady, bool* exceptFlag
     if (exceptFlag) p.events |= POLLPRI;
     bool ready = false;
     try {
-        ready = CheckResult(RetryInterrupted([&] {
-                    return ::poll(&p, 1, milliseconds < 0 ? -1 : milliseconds);
-                })) > 0;
+        ready = CheckResult(RetryInterrupted(
+                    [&] { return ::poll(&p, 1, milliseconds < 0 ? -1 : milliseconds); })) > 0;
     } catch (...) {
         ready = false;
     }

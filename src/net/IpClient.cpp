@@ -71,6 +71,13 @@ int TCustomIpClient::ConnectTo(const std::string& host, const std::string& port)
         errno = EADDRNOTAVAIL;
         return -1;
     }
+    const auto now = Clock::now();
+    if (now >= connectDeadline_) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    const auto deadline =
+        connectDeadline_ - now < connectTimeout_ ? connectDeadline_ : now + connectTimeout_;
     const int handle = SocketHandle();
     const auto* target = reinterpret_cast<const sockaddr*>(&address);
     if (BlockMode() == TSocketBlockMode::bmNonBlocking)
@@ -81,8 +88,7 @@ int TCustomIpClient::ConnectTo(const std::string& host, const std::string& port)
     const int flags = ::fcntl(handle, F_GETFL);
     if (flags == -1 || ::fcntl(handle, F_SETFL, flags | O_NONBLOCK) == -1) return -1;
     int r = ::connect(handle, target, sizeof address);
-    if (r == -1 && (errno == EINPROGRESS || errno == EINTR))
-        r = FinishConnect(handle, Clock::now() + connectTimeout_);
+    if (r == -1 && (errno == EINPROGRESS || errno == EINTR)) r = FinishConnect(handle, deadline);
     const int error = errno;
     ::fcntl(handle, F_SETFL, flags);
     errno = error;
@@ -95,6 +101,7 @@ void TCustomIpClient::Close() {
         connected_ = false;
         NotifyDisconnected();
     }
+    connectDeadline_ = Clock::time_point::max();
     TBaseSocket::Close();
 }
 

@@ -3,8 +3,8 @@
 // the line reader's fuzz target.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 namespace sockets_detail {
@@ -17,30 +17,35 @@ enum class LineEnd { Delimiter, Closed, TooLong };
 
 // peek(buffer, n) returns up to n waiting bytes without consuming them (blocking until there is
 // at least one), 0 when the stream has ended, -1 on failure; consume(buffer, n) takes n bytes and
-// returns how many it took. The delimiter is searched in each peek as zero-terminated text: it is
-// not recognised across two peeks, and a zero byte hides what follows it in that peek; such
-// bytes are consumed all the same, and bytes after a zero byte are not kept.
+// returns how many it took.
+//
+// Networks cut a stream wherever they like, so the line is gathered across as many peeks as it
+// takes: a delimiter split over two segments is still one delimiter. Every byte is an ordinary
+// byte, a zero byte too; what the line means is for its reader to judge. An empty delimiter ends
+// the line at once.
 template <class Peek, class Consume>
 LineEnd ReadLineFrom(Peek&& peek, Consume&& consume, const std::string& delimiter,
                      std::string& line) {
     line.clear();
-    const char* wanted = delimiter.c_str();
-    const int wantedLength = static_cast<int>(std::strlen(wanted));
-    std::size_t consumed = 0;
+    if (delimiter.empty()) return LineEnd::Delimiter;
+    const std::size_t overlap = delimiter.size() - 1;
     char buffer[kLineBufferSize];
     for (;;) {
-        const int n = peek(buffer, kLineBufferSize - 1);
+        const int n = peek(buffer, kLineBufferSize);
         if (n <= 0) return LineEnd::Closed;
-        buffer[n] = '\0';
-        const char* found = std::strstr(buffer, wanted);
-        const int count = found ? static_cast<int>(found - buffer) + wantedLength : n;
+        const std::size_t before = line.size();
+        line.append(buffer, static_cast<std::size_t>(n));
+        // The delimiter may have begun among the bytes already taken.
+        const std::size_t at = line.find(delimiter, before > overlap ? before - overlap : 0);
+        const std::size_t end = at == std::string::npos ? line.size() : at + delimiter.size();
+        const int count = static_cast<int>(end - before);
         if (consume(buffer, count) != count) return LineEnd::Closed;
-        consumed += static_cast<std::size_t>(count);
-        const int kept = found ? count - wantedLength : count;
-        buffer[kept] = '\0';
-        line.append(buffer, std::strlen(buffer));
-        if (found) return LineEnd::Delimiter;
-        if (consumed > kMaxLineLength) return LineEnd::TooLong;
+        if (at != std::string::npos) {
+            line.resize(at);
+            return LineEnd::Delimiter;
+        }
+        // Bytes that may still begin the delimiter do not count against the limit.
+        if (line.size() - std::min(line.size(), overlap) > kMaxLineLength) return LineEnd::TooLong;
     }
 }
 

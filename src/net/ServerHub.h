@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,6 +39,8 @@ struct ServerHub {
     int threads = 0;  // started accept and connection threads that have not ended
     std::vector<TServerSocketThread*> acceptThreads;
     std::vector<AcceptedClient*> connections;
+    int maxPerHost = 0;               // 0: no limit
+    std::map<uint32_t, int> perHost;  // connections being served, by peer IPv4 address
 
     // Runs f(server) unless the server is going away; the server's destructor waits for it.
     template <class F>
@@ -65,7 +69,7 @@ struct ServerHub {
 // is accepted until its handle is released, so that the server's destruction can cut it and
 // wake a handler blocked on a silent peer.
 class AcceptedClient : public TCustomIpClient {
-public:
+  public:
     explicit AcceptedClient(std::shared_ptr<ServerHub> hub) : hub_(std::move(hub)) {}
     ~AcceptedClient() override {
         CloseQuietly();
@@ -80,13 +84,13 @@ public:
     }
     void CutLocked() { ::shutdown(tracked_, SHUT_RDWR); }
 
-protected:
+  protected:
     int ReleaseHandle(int handle) override {
         Untrack();
         return TCustomIpClient::ReleaseHandle(handle);
     }
 
-private:
+  private:
     void Untrack() {
         std::lock_guard<std::mutex> lock(hub_->m);
         auto& list = hub_->connections;

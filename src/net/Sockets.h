@@ -40,7 +40,7 @@ constexpr int INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
 
 class ESocketError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -50,8 +50,16 @@ void StartSockets();
 // Once at program end. Nothing is left to release on this platform.
 void StopSockets();
 
+// True when a socket of this computer (of its network namespace) listens on TCP `port`, on any
+// of its addresses. Makes no connection, so no listener is disturbed.
+bool PortHasListener(int port);
+
 enum class TSocketBlockMode : uint8_t { bmBlocking = 0, bmNonBlocking = 1 };
-enum class TServerSocketBlockMode : uint8_t { bmBlocking = 0, bmNonBlocking = 1, bmThreadBlocking = 2 };
+enum class TServerSocketBlockMode : uint8_t {
+    bmBlocking = 0,
+    bmNonBlocking = 1,
+    bmThreadBlocking = 2
+};
 
 using TSocketNotifyEvent = std::function<void(TBaseSocket& sender)>;
 // dataLen may be changed by the handler: for OnSend it is the count that goes out (clamped to the
@@ -66,7 +74,7 @@ using TGetThreadEvent =
 
 // A socket handle with open and close, byte and line input and output, and error reporting.
 class TBaseSocket {
-public:
+  public:
     TBaseSocket();
     virtual ~TBaseSocket();
     TBaseSocket(const TBaseSocket&) = delete;
@@ -120,7 +128,7 @@ public:
     TSocketDataEvent OnReceive;
     TSocketDataEvent OnSend;
 
-protected:
+  protected:
     virtual void NotifyReceived(const void* buffer, int& dataLen);
     virtual void NotifySent(const void* buffer, int& dataLen);
     virtual void NotifyHandleCreated();
@@ -135,7 +143,7 @@ protected:
     void StoreBlockMode(TSocketBlockMode value) { blockMode_ = value; }
     void AdoptHandle(int handle);
 
-private:
+  private:
     bool loading_ = false;
     bool active_ = false;
     TSocketBlockMode blockMode_ = TSocketBlockMode::bmBlocking;
@@ -150,7 +158,7 @@ private:
 // a port a decimal number or a service name. Changing a text closes the endpoint and leaves it
 // closed (unless the text is the same, or the endpoint is loading).
 class TIpSocket : public TBaseSocket {
-public:
+  public:
     std::string LocalHost() const { return localHost_; }
     void SetLocalHost(const std::string& value);
     std::string LocalPort() const { return localPort_; }
@@ -167,11 +175,11 @@ public:
     // a text that is neither, or a number outside 0..65535.
     static int ResolvePort(const std::string& port);
 
-protected:
+  protected:
     // false when the host does not resolve (the address is then unusable).
     static bool MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address);
 
-private:
+  private:
     void ChangeText(std::string& field, const std::string& value);
 
     std::string localHost_;
@@ -185,7 +193,7 @@ private:
 // A connected peer: the client side of a connection, and also the object an accepted connection
 // is handed to OnAccept as.
 class TCustomIpClient : public TIpSocket {
-public:
+  public:
     TCustomIpClient();
     ~TCustomIpClient() override;
 
@@ -201,19 +209,28 @@ public:
     // How long one connection attempt may take before it gives up (default 3 s).
     std::chrono::milliseconds ConnectTimeout() const { return connectTimeout_; }
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+    // Bounds all the attempts until the endpoint next closes: none goes on past `deadline`, and
+    // once it has passed, Open and Connect fail at once (ETIMEDOUT) without trying. A caller that
+    // opens (one attempt) and then connects (another) on a host that drops the handshake is then
+    // held for one budget, not two. Cleared by Close.
+    void SetConnectDeadline(std::chrono::steady_clock::time_point deadline) {
+        connectDeadline_ = deadline;
+    }
 
     TSocketNotifyEvent OnConnect;
     TSocketNotifyEvent OnDisconnect;
 
-protected:
+  protected:
     virtual void NotifyConnected();
     virtual void NotifyDisconnected();
 
-private:
+  private:
     int ConnectTo(const std::string& host, const std::string& port);
 
     bool connected_ = false;
     std::chrono::milliseconds connectTimeout_{3000};
+    std::chrono::steady_clock::time_point connectDeadline_ =
+        std::chrono::steady_clock::time_point::max();
 
     friend class TCustomTcpServer;
 };
@@ -224,11 +241,12 @@ class TTcpClient : public TCustomIpClient {};
 // incoming connection to one of at most 10 pooled connection threads, which raises OnAccept with
 // the connection and closes it when the handler returns.
 //
-// Destruction never hangs: it stops listening, cuts the connections being served (their ReadLine
-// returns "") and waits at most a few seconds for running handlers to return. A handler must not
-// wait for the thread that destroys the server.
+// Destruction stops listening, cuts the connections being served (their ReadLine returns "") and
+// then waits until every running handler has returned: no handler ever runs on a destroyed
+// server. So a handler must finish in bounded time once its connection is cut, and must not wait
+// for the thread that destroys the server.
 class TCustomTcpServer : public TIpSocket {
-public:
+  public:
     static constexpr int ThreadCacheSize = 10;
 
     TCustomTcpServer();
@@ -244,13 +262,20 @@ public:
     void Close() override;
     bool Bind();
     bool Listen(int backlog = 5);
+    // At most this many connections from one peer address are served at once; one more from that
+    // address is closed as soon as it is accepted, without OnAccept. 0 (the default): no limit.
+    // A host that opens connections and sends nothing, or whose own port drops packets, then
+    // holds a few connection threads, never all of them.
+    int MaxConnectionsPerHost() const;
+    void SetMaxConnectionsPerHost(int limit);
+
     // For bmBlocking servers without an accept thread: waits for a pending connection.
     bool WaitForClient();
     // Accepts one connection into client and raises OnAccept with it on the calling thread.
     // false (no event) if accept fails.
     bool AcceptClient(TCustomIpClient& client);
 
-protected:
+  protected:
     virtual void NotifyAccepted(TCustomIpClient& client);
     virtual void GetThread(TClientSocketThread*& clientSocketThread);
     int ReleaseHandle(int handle) override;
@@ -258,7 +283,7 @@ protected:
     // so that no handler runs on a half-destroyed object.
     void StopServing() noexcept;
 
-private:
+  private:
     bool AcceptFrom(int listener, TCustomIpClient& client,
                     const std::function<void(int accepted)>& tookConnection);
 
@@ -273,14 +298,14 @@ private:
 };
 
 class TTcpServer : public TCustomTcpServer {
-public:
+  public:
     ~TTcpServer() override;
 
     TSocketAcceptEvent OnAccept;
     TGetThreadEvent OnGetThread;
     TSocketNotifyEvent OnListening;  // published for completeness; never raised
 
-protected:
+  protected:
     void NotifyAccepted(TCustomIpClient& client) override;
     void GetThread(TClientSocketThread*& clientSocketThread) override;
 };
@@ -290,7 +315,7 @@ protected:
 // to ThreadCacheSize. Created suspended by the server's Open; it ends after Close (promptly:
 // Close wakes it) once its connection threads have ended, and frees itself.
 class TServerSocketThread {
-public:
+  public:
     static constexpr int ThreadCacheSize = TCustomTcpServer::ThreadCacheSize;
 
     // The accept thread running on the calling thread (inside OnGetThread), else null.
@@ -307,7 +332,7 @@ public:
     // A new suspended connection thread bound to this accept thread (not yet in the pool).
     TClientSocketThread* CreateClientThread();
 
-private:
+  private:
     TServerSocketThread(std::shared_ptr<sockets_detail::ServerHub> hub,
                         std::shared_ptr<sockets_detail::Listener> listener);
     ~TServerSocketThread();
@@ -335,7 +360,7 @@ private:
 // A connection thread: accepts one connection at a time, raises OnAccept with it, closes it, and
 // parks until its accept thread wakes it again. Created suspended; frees itself when it ends.
 class TClientSocketThread {
-public:
+  public:
     explicit TClientSocketThread(TServerSocketThread& acceptThread);
 
     TServerSocketThread* ServerSocketThread() const { return acceptThread_; }
@@ -345,7 +370,7 @@ public:
     bool Suspended() const;
     bool Terminated() const;
 
-private:
+  private:
     ~TClientSocketThread();
     bool ResumeLocked();
     void Run();

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,16 +13,7 @@
 using sockets_detail::Listener;
 using sockets_detail::ServerHub;
 
-namespace {
-
-// How long destruction waits for handlers to return once their connections are cut.
-constexpr auto kDrainTimeout = std::chrono::seconds(5);
-
-}  // namespace
-
-TCustomTcpServer::TCustomTcpServer() : hub_(std::make_shared<ServerHub>()) {
-    hub_->server = this;
-}
+TCustomTcpServer::TCustomTcpServer() : hub_(std::make_shared<ServerHub>()) { hub_->server = this; }
 
 TCustomTcpServer::~TCustomTcpServer() { StopServing(); }
 
@@ -36,17 +28,17 @@ void TCustomTcpServer::StopServing() noexcept {
     for (TServerSocketThread* thread : hub_->acceptThreads) thread->terminated_ = true;
     for (auto* connection : hub_->connections) connection->CutLocked();
     hub_->changed.notify_all();
-    hub_->changed.wait_for(lock, kDrainTimeout,
-                           [&] { return hub_->serving == 0 && hub_->threads == 0; });
+    // Without a time limit: a handler still running after the server's memory is gone would
+    // run on freed memory, however rare that is.
+    hub_->changed.wait(lock, [&] { return hub_->serving == 0 && hub_->threads == 0; });
 }
 
 void TCustomTcpServer::SetBlockMode(TServerSocketBlockMode value) {
     if (value == serverBlockMode_) return;
     if (!Loading()) Close();
     serverBlockMode_ = value;
-    StoreBlockMode(value == TServerSocketBlockMode::bmNonBlocking
-                       ? TSocketBlockMode::bmNonBlocking
-                       : TSocketBlockMode::bmBlocking);
+    StoreBlockMode(value == TServerSocketBlockMode::bmNonBlocking ? TSocketBlockMode::bmNonBlocking
+                                                                  : TSocketBlockMode::bmBlocking);
 }
 
 void TCustomTcpServer::Open() {
@@ -119,6 +111,16 @@ bool TCustomTcpServer::WaitForClient() {
     return WaitSocket(&readable, nullptr, &exceptional, -1) && readable && !exceptional;
 }
 
+int TCustomTcpServer::MaxConnectionsPerHost() const {
+    std::lock_guard<std::mutex> lock(hub_->m);
+    return hub_->maxPerHost;
+}
+
+void TCustomTcpServer::SetMaxConnectionsPerHost(int limit) {
+    std::lock_guard<std::mutex> lock(hub_->m);
+    hub_->maxPerHost = limit < 0 ? 0 : limit;
+}
+
 bool TCustomTcpServer::AcceptClient(TCustomIpClient& client) {
     return AcceptFrom(SocketHandle(), client, nullptr);
 }
@@ -138,6 +140,30 @@ bool TCustomTcpServer::AcceptFrom(int listener, TCustomIpClient& client,
     } catch (...) {
         return false;
     }
+
+    const uint32_t peer = address.sin_addr.s_addr;
+    bool refused = false;
+    {
+        std::lock_guard<std::mutex> lock(hub_->m);
+        int& count = hub_->perHost[peer];
+        refused = hub_->maxPerHost > 0 && count >= hub_->maxPerHost;
+        if (count == 0 && refused) hub_->perHost.erase(peer);
+        if (!refused) ++count;
+    }
+    if (refused) {
+        // Closed through the client, so that the server forgets the handle before it is freed.
+        client.AdoptHandle(accepted);
+        client.Close();
+        return false;
+    }
+    struct Counted {
+        sockets_detail::ServerHub& hub;
+        uint32_t peer;
+        ~Counted() {
+            std::lock_guard<std::mutex> lock(hub.m);
+            if (--hub.perHost[peer] <= 0) hub.perHost.erase(peer);
+        }
+    } counted{*hub_, peer};
 
     client.AdoptHandle(accepted);
     client.connected_ = true;

@@ -39,6 +39,8 @@ std::optional<std::vector<std::string>> QtDialogs::openFiles(QWidget* parent,
     dialog.setFileMode((request.options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                               : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // The filter's own description already names its patterns where it wants them shown.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (request.options & ofNoDereferenceLinks) dialog.setOption(QFileDialog::DontResolveSymlinks);
     if (request.options & ofOldStyleDialog) dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setSizeGripEnabled(request.options & ofEnableSizing);
@@ -47,7 +49,8 @@ std::optional<std::vector<std::string>> QtDialogs::openFiles(QWidget* parent,
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& f : dialog.selectedFiles()) files.push_back(QFile::encodeName(f).toStdString());
+    for (const QString& f : dialog.selectedFiles())
+        files.push_back(QFile::encodeName(f).toStdString());
     if (files.empty()) return std::nullopt;
     return files;
 }

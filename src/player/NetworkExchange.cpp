@@ -4,8 +4,9 @@
 //
 // TcpSAccept runs on a connection thread of the server. It answers requests there, and posts
 // the effect of an answer to the GUI thread, one per line, in order of arrival. A line counts as
-// an answer only while a request of ours to the address it came from is pending: otherwise any
-// host on the LAN could wipe the user's playlist and make the player open a path of its choosing.
+// an answer only while a request of ours to the address it came from is pending, and only when it
+// is "NoneFile" or a UNC path: otherwise any host on the LAN could wipe the user's playlist and
+// make the player open a path of its choosing, a local device included.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,16 +18,18 @@
 
 #include "net/Sockets.h"
 #include "platform/system/ComputerName.h"
+#include "player/ExchangeRules.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
+#include "share/GuestAccess.h"
 #include "share/ShareService.h"
 
 namespace {
 
-constexpr const char* kShareName = "MYMPGFILE$";
-constexpr const char* kRequest = "getfilename";
-constexpr auto kAnswerWindow = std::chrono::seconds(30);
+// How long the answer to a request may try to reach the asker: a host whose port drops the
+// handshake holds its connection thread for no longer.
+constexpr auto kAnswerBudget = std::chrono::seconds(3);
 
 // The dotted address a connected socket reaches: what the peer's answer will come from, also
 // when the user typed a host name or an address in a form of its own ("127.1").
@@ -38,11 +41,19 @@ std::string connectedAddress(int handle) {
     return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : std::string();
 }
 
+QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
 }  // namespace
 
 void TVP2::buildNetwork() {
+    exchange_ = std::make_shared<ExchangeLink>();
+    // Answers reach the core on the GUI thread, in the order they arrived.
+    exchange_->attach([this](std::function<void()> effect) {
+        QMetaObject::invokeMethod(&core_, std::move(effect), Qt::QueuedConnection);
+    });
     TcpC = std::make_unique<TTcpClient>();
     TcpS = std::make_unique<TTcpServer>();
+    TcpS->SetMaxConnectionsPerHost(kConnectionsPerPeer);
     TcpC->BeginLoading();
     TcpS->BeginLoading();
     TcpC->SetRemotePort("8888");
@@ -58,38 +69,49 @@ void TVP2::buildNetwork() {
 
 void TVP2::N_SendClick() {
     if (MP.FileName.empty()) return;
-    N_Send->setChecked(!N_Send->isChecked());
-    TcpS->SetActive(false);
-    TcpS->SetLocalPort(N_Send->isChecked() ? "8888" : "8889");
-    TcpS->SetActive(true);
-    if (N_Send->isChecked()) {
-        ShareMediaFolder();
-    } else {
+    if (!N_Send->isChecked()) {
+        // Checked first, so that a folder no guest can read is never offered at all.
+        if (auto problem = guestAccessProblem(folderPart(MP.FileName), fileNamePart(MP.FileName))) {
+            const QString text =
+                problem->need.empty()
+                    ? QString::fromUtf8(kGuestCannotReachMessage).arg(qbytes(problem->path))
+                    : QString::fromUtf8(kGuestCannotReadMessage)
+                          .arg(qbytes(problem->path), problem->need.c_str());
+            dialogs().messageDialog(text);
+            return;
+        }
+    }
+    setBroadcastMark(!N_Send->isChecked());
+    if (N_Send->isChecked() && !ShareMediaFolder()) setBroadcastMark(false);
+    if (!N_Send->isChecked()) {
         services_.share.DelShare(nullptr, kShareName);
         core_.setNetPath({});
     }
-    std::lock_guard lock(answerMutex_);
-    answer_ = core_.netPath();
+    exchange_->setOffered(core_.netPath());
+}
+
+// The mark and the port that goes with it: 8888 answers requests, 8889 takes answers.
+void TVP2::setBroadcastMark(bool on) {
+    N_Send->setChecked(on);
+    TcpS->SetActive(false);
+    TcpS->SetLocalPort(on ? "8888" : "8889");
+    TcpS->SetActive(true);
 }
 
 void TVP2::N_ReceiveClick() {
     const std::string host = dialogs().inputBox("请输入对方IP地址", "IP地址:", "").toStdString();
     if (host.empty()) return;
-    std::lock_guard lock(tcpcMutex_);
     TcpC->SetRemoteHost(host);
     TcpC->SetRemotePort("8888");
+    // Opening makes one attempt and Connect another: together they hold the window for one
+    // budget at most, also on a host that drops the handshake.
+    TcpC->SetConnectDeadline(std::chrono::steady_clock::now() + TcpC->ConnectTimeout());
     TcpC->SetActive(true);
     if (TcpC->Connect()) {
         // The answer can come back before the write returns, so the request is pending first.
         const std::string asked = connectedAddress(TcpC->SocketHandle());
-        {
-            std::lock_guard pendingLock(pendingMutex_);
-            pending_.push_back({asked, std::chrono::steady_clock::now()});
-        }
-        if (TcpC->WriteLine(kRequest, "\r\n") < 0) {
-            std::lock_guard pendingLock(pendingMutex_);
-            takePendingAnswer(asked);  // never asked after all
-        }
+        exchange_->requestSent(asked);
+        if (TcpC->WriteLine(kRequestLine, "\r\n") < 0) exchange_->requestWithdrawn(asked);
     }
     TcpC->Disconnect();
 }
@@ -100,51 +122,35 @@ void TVP2::N_netfileClick() {
     ask([&](PlayerCore& core) { return core.openNetworkPath(text.toStdString()); });
 }
 
+// On a connection thread. It touches only the shared exchange link and its own client, never
+// the window or TcpC: the GUI thread and other connections never wait for it.
 void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
     const std::string line = ClientSocket.ReadLine("\r\n");
     if (!ClientSocket.LineComplete()) return;  // nothing, too much, or too slow: no effect
     const std::string peer = ClientSocket.RemoteHost();
-    const bool request = line == kRequest;
-    if (!request) {
-        // Taken and posted under one lock, so that the effects keep the order of arrival.
-        std::lock_guard lock(pendingMutex_);
-        if (!takePendingAnswer(peer)) return;
-        core_.postAnswer(line, peer);
+    if (line == kRequestLine) {
+        exchange_->sendAnswer(peer, exchange_->answer(), kAnswerBudget);
+        return;
     }
-
-    std::string answer;
-    if (request) {
-        std::lock_guard lock(answerMutex_);
-        answer = answer_.empty() ? kNoFileAnswer : answer_;
-    }
-    std::lock_guard lock(tcpcMutex_);
-    TcpC->SetRemoteHost(peer);
-    TcpC->SetRemotePort("8889");
-    TcpC->SetActive(true);
-    if (request) {
-        if (TcpC->Connect()) TcpC->WriteLine(answer, "\r\n");
-        TcpC->Disconnect();
-    }
-}
-
-// Expects pendingMutex_ held.
-bool TVP2::takePendingAnswer(const std::string& peer) {
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(pending_,
-                  [&](const PendingRequest& r) { return now - r.sentAt > kAnswerWindow; });
-    const auto it = std::find_if(pending_.begin(), pending_.end(),
-                                 [&](const PendingRequest& r) { return r.address == peer; });
-    if (it == pending_.end()) return false;
-    pending_.erase(it);
-    return true;
+    if (!isAcceptableAnswer(line)) return;
+    exchange_->takeAnswer(peer, [this, line, peer] { core_.answerArrived(line, peer); });
 }
 
 std::string TVP2::ReadComputerName() { return computerName(); }
 
-void TVP2::ShareMediaFolder() {
+bool TVP2::ShareMediaFolder() {
+    const std::string folder = folderPart(MP.FileName);
     services_.share.DelShare(nullptr, kShareName);
     QThread::msleep(500);  // lets the server drop the old share before the name is reused
-    services_.share.AddShare(nullptr, folderPart(MP.FileName).c_str(), kShareName, "MyShareInfo", 0,
-                             513, "", "");
-    core_.setNetPath("\\\\" + ReadComputerName() + "\\" + kShareName + "\\" + fileNamePart(MP.FileName));
+    const uint32_t status =
+        services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark, 0, 513, "", "");
+    if (status != NERR_Success) {
+        core_.setNetPath({});
+        dialogs().messageDialog(
+            QString::fromUtf8(kShareFailedMessage).arg(qbytes(folder)).arg(status));
+        return false;
+    }
+    core_.setNetPath("\\\\" + ReadComputerName() + "\\" + kShareName + "\\" +
+                     fileNamePart(MP.FileName));
+    return true;
 }

@@ -1,9 +1,9 @@
 #include "player/PlayerCore.h"
 
-#include <QMetaObject>
 #include <algorithm>
 
 #include "platform/skin/SkinLayout.h"
+#include "player/ExchangeRules.h"
 #include "player/Rounding.h"
 #include "player/Texts.h"
 
@@ -292,7 +292,7 @@ std::pair<int, int> PlayerCore::dragOffset(int x, int y) const {
 
 PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string& peer) {
     PlayerView view;
-    if (line == kNoFileAnswer) {
+    if (line == kNoFileLine) {
         view.message = kNoRemoteFileMessage;
         return view;
     }
@@ -306,12 +306,7 @@ PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string&
     return view;
 }
 
-void PlayerCore::postAnswer(std::string line, std::string peer) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, line = std::move(line), peer = std::move(peer)] {
-            const PlayerView view = receiveAnswer(line, peer);
-            if (onChange) onChange(view);
-        },
-        Qt::QueuedConnection);
+void PlayerCore::answerArrived(const std::string& line, const std::string& peer) {
+    const PlayerView view = receiveAnswer(line, peer);
+    if (onChange) onChange(view);
 }

@@ -2,8 +2,7 @@
 // volume-drag states, and the exchange's effects. The window, the keyboard and the desktop's
 // remote control all send their commands here and paint what each command returns.
 //
-// Runs on the GUI thread, except postAnswer(), which any thread may call. No widgets: sequencing
-// is tested against a recording media layer alone.
+// Runs on the GUI thread. No widgets: sequencing is tested against a recording media layer alone.
 #pragma once
 
 #include <QObject>
@@ -101,8 +100,8 @@ public:
     // A peer's answer from `peer`, on the GUI thread: its path becomes the list and plays, or
     // "NoneFile" gives a message.
     PlayerView receiveAnswer(const std::string& line, const std::string& peer);
-    // Any thread: the answer's effect runs on the GUI thread, in order, and reaches onChange.
-    void postAnswer(std::string line, std::string peer);
+    // The same, for an answer the window did not ask the core about: it reaches onChange.
+    void answerArrived(const std::string& line, const std::string& peer);
 
     // Changes no call of the window asked for (answers from peers). Painted by the window.
     std::function<void(const PlayerView&)> onChange;

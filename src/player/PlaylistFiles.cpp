@@ -40,6 +40,7 @@ void TVP2::loadPlaylistFile(const std::string& path) {
     const PlaylistRead read = readPlaylistFile(path);
     if (read.error) throw std::runtime_error(*read.error);
     replaceList(read.entries);
+    if (read.notice) dialogs().messageDialog(QString::fromStdString(*read.notice));
 }
 
 void TVP2::playlistSave() {

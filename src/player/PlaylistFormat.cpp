@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kPlaylistExtension = ".VPL";
-constexpr size_t kReadChunk = size_t{1} << 20;
+constexpr size_t kReadChunk = size_t{64} << 10;
 
 // Closes a descriptor and removes a temporary file that never got its final name.
 struct TemporaryFile {
@@ -99,21 +99,68 @@ std::string userDataHome() {
 
 }  // namespace
 
-PlaylistEntries parsePlaylist(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    PlaylistEntries entries;
+bool PlaylistParser::feed(std::string_view piece) {
+    if (ended_) return false;
+    const size_t nul = piece.find('\0');
+    const std::string_view text = piece.substr(0, nul);
     size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            entries.emplace_back(bytes.substr(start));
-            break;
-        }
-        entries.emplace_back(bytes.substr(start, end - start));
-        const bool crlf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-        start = end + (crlf ? 2 : 1);
+    if (afterCR_ && !text.empty()) {
+        afterCR_ = false;
+        if (text[0] == '\n') start = 1;
     }
-    return entries;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        const std::string_view part = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!part.empty()) {
+            inLine_ = true;
+            if (!overlong_ && line_.size() + part.size() > kMaxPlaylistEntry) {
+                overlong_ = true;
+                std::string().swap(line_);
+            }
+            if (!overlong_) line_.append(part);
+        }
+        if (end == std::string_view::npos) break;
+        endLine();
+        if (text[end] == '\r') {
+            if (end + 1 == text.size()) {
+                afterCR_ = nul == std::string_view::npos;
+                start = end + 1;
+                continue;
+            }
+            start = end + (text[end + 1] == '\n' ? 2 : 1);
+        } else {
+            start = end + 1;
+        }
+    }
+    if (nul != std::string_view::npos) {
+        if (inLine_) endLine();
+        ended_ = true;
+        return false;
+    }
+    return true;
+}
+
+void PlaylistParser::endLine() {
+    if (overlong_)
+        ++dropped_;
+    else
+        entries_.push_back(std::move(line_));
+    line_.clear();
+    overlong_ = false;
+    inLine_ = false;
+}
+
+PlaylistEntries PlaylistParser::finish() {
+    if (inLine_) endLine();
+    ended_ = true;
+    return std::move(entries_);
+}
+
+PlaylistEntries parsePlaylist(std::string_view bytes) {
+    PlaylistParser parser;
+    parser.feed(bytes);
+    return parser.finish();
 }
 
 std::string formatPlaylist(const PlaylistEntries& entries) {
@@ -147,25 +194,24 @@ PlaylistRead readPlaylistFile(const std::string& path) {
     if (::fstat(file.fd, &st) != 0) return {{}, cannotOpenText(path, errno)};
     if (S_ISDIR(st.st_mode)) return {{}, cannotOpenText(path, EISDIR)};
 
-    std::string bytes;
-    size_t chunk = kReadChunk;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        chunk = std::max(chunk, static_cast<size_t>(st.st_size) + 1);
-    }
+    // Only a regular file holds a list; anything else could wait for a writer or never end.
+    if (!S_ISREG(st.st_mode))
+        return {{}, "Cannot open file \"" + absolutePath(path) + "\". " + kNotARegularFile};
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags != -1) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    PlaylistParser parser;
+    std::string piece(kReadChunk, '\0');
     for (;;) {
-        const size_t before = bytes.size();
-        bytes.resize(before + chunk);
-        const ssize_t n = ::read(file.fd, bytes.data() + before, chunk);
-        const int error = errno;
-        bytes.resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0 && error == EINTR) continue;
-        if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) break;
+        const ssize_t n = ::read(file.fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) return {{}, kStreamReadError};
-        if (n == 0) break;
-        // Nothing after a NUL counts, so a large binary file is not read to its end.
-        if (std::memchr(bytes.data() + before, '\0', static_cast<size_t>(n))) break;
+        // Nothing after a NUL counts, so a large binary or sparse file is not read to its end.
+        if (n == 0 || !parser.feed(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
     }
-    return {parsePlaylist(bytes), std::nullopt};
+    PlaylistRead read{parser.finish(), std::nullopt, parser.dropped(), std::nullopt};
+    if (read.dropped > 0) read.notice = droppedLinesText(absolutePath(path), read.dropped);
+    return read;
 }
 
 std::optional<std::string> writePlaylistFile(const std::string& path,
@@ -219,6 +265,11 @@ std::string cannotOpenText(const std::string& path, int error) {
 
 std::string cannotCreateText(const std::string& path, int error) {
     return "Cannot create file \"" + absolutePath(path) + "\". " + systemErrorText(error);
+}
+
+std::string droppedLinesText(const std::string& path, std::size_t count) {
+    return "列表文件 \"" + path + "\" 中有 " + std::to_string(count) + " 行太长（超过 " +
+           std::to_string(kMaxPlaylistEntry) + " 字节），不是文件路径，已略去";
 }
 
 std::string systemErrorText(int error) { return trimErrorText(std::strerror(error)); }

@@ -6,6 +6,7 @@
 // input. Failures come back as the text the error box shows.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,36 @@
 
 using PlaylistEntries = std::vector<std::string>;
 
-// The entries of a file's bytes. A line ends at CR, LF or CR LF; LF CR is two ends, so it leaves
-// an empty entry between them. A NUL ends the text. The last line counts without an end; empty
-// lines count; bytes are kept as they are.
+// The longest entry kept: the system's limit for a path. A longer line names no file, and kept
+// whole (megabytes of it) it would freeze every showing of the list.
+inline constexpr std::size_t kMaxPlaylistEntry = 4095;
+
+// Cuts bytes into entries as they come, so that a file is read a piece at a time. A line ends at
+// CR, LF or CR LF (also when CR and LF come in two pieces); LF CR is two ends, so it leaves an
+// empty entry between them. A NUL ends the text: nothing after it is looked at. The last line
+// counts without an end; empty lines count; bytes are kept as they are. A line longer than
+// kMaxPlaylistEntry is dropped, and counted, without its bytes ever being held.
+class PlaylistParser {
+  public:
+    // Takes the next piece; false once a NUL has ended the text (more pieces change nothing).
+    bool feed(std::string_view piece);
+    // Ends the text and gives the entries.
+    PlaylistEntries finish();
+    std::size_t dropped() const { return dropped_; }
+
+  private:
+    void endLine();
+
+    PlaylistEntries entries_;
+    std::string line_;
+    bool inLine_ = false;    // bytes of a line without its end yet
+    bool overlong_ = false;  // the line in progress is being dropped
+    bool afterCR_ = false;   // a CR ended the last piece: an LF first in the next one is its pair
+    bool ended_ = false;
+    std::size_t dropped_ = 0;
+};
+
+// The entries of a file's bytes, as PlaylistParser cuts them.
 PlaylistEntries parsePlaylist(std::string_view bytes);
 
 // Each entry followed by CR LF; an empty list is no bytes at all.
@@ -30,9 +58,13 @@ bool isPlaylistFileName(std::string_view path);
 struct PlaylistRead {
     PlaylistEntries entries;
     std::optional<std::string> error;  // set: nothing was read
+    std::size_t dropped = 0;           // lines longer than kMaxPlaylistEntry left out
+    // Set when lines were left out: one message for the user, naming the file.
+    std::optional<std::string> notice;
 };
 
-// Reads the file up to its first NUL. Opening never waits on a FIFO or a device.
+// Reads the file a piece at a time, up to its first NUL. Only a regular file is read; a FIFO,
+// a device or a folder is refused before anything could wait on it.
 PlaylistRead readPlaylistFile(const std::string& path);
 
 // Replaces the file at path only once the whole list is written: the bytes go to a temporary
@@ -53,8 +85,10 @@ inline std::string playlistSavePath(const std::string& folder, const std::string
 // The error texts the user sees.
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kStreamReadError = "Stream read error";
+inline constexpr const char* kNotARegularFile = "Not a regular file";
 std::string cannotOpenText(const std::string& path, int error);
 std::string cannotCreateText(const std::string& path, int error);
+std::string droppedLinesText(const std::string& path, std::size_t count);
 
 // The system's text for an error code, without trailing blanks, line ends and full stops.
 std::string systemErrorText(int error);

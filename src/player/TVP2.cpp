@@ -10,9 +10,11 @@
 
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
+#include "player/ExchangeRules.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
+#include "share/ShareService.h"
 
 namespace {
 
@@ -67,7 +69,11 @@ TVP2::TVP2(TVP2Services services)
 TVP2::~TVP2() {
     Tm1.stop();
     TM2.stop();
-    TcpS.reset();  // ends the server's threads before the window they post to goes
+    // From here no connection thread posts to the window, and answers being sent are cut.
+    exchange_->detach();
+    // A broadcast share left behind would stay readable by every guest of the LAN.
+    if (N_Send->isChecked()) services_.share.DelShare(nullptr, kShareName);
+    TcpS.reset();  // returns once every handler has returned
     TcpC.reset();
 }
 
@@ -91,7 +97,9 @@ void TVP2::buildLayout() {
             PM.popup(mainboard->mapToGlobal(QPoint(x, y)));
         }
     };
-    mainboard->onMouseMove = [this](int x, int y) { runHandler([&] { mainboardMouseMove(x, y); }); };
+    mainboard->onMouseMove = [this](int x, int y) {
+        runHandler([&] { mainboardMouseMove(x, y); });
+    };
     mainboard->onMouseUp = [this](Qt::MouseButton, int, int) {
         runHandler([&] { mainboardMouseUp(); });
     };
@@ -134,8 +142,9 @@ void TVP2::buildLayout() {
     ListBox->setFont(pixelFont("宋体", 12));
     ListBox->setFrameShape(QFrame::Panel);
     ListBox->setFrameShadow(QFrame::Sunken);
-    ListBox->setStyleSheet("QListWidget { color: black; background: white; }"
-                           "QListWidget::item { height: 12px; padding: 0px; }");
+    ListBox->setStyleSheet(
+        "QListWidget { color: black; background: white; }"
+        "QListWidget::item { height: 12px; padding: 0px; }");
     ListBox->onClick = [this] { runHandler([&] { ListBoxClick(); }); };
 
     showhint = new ClickLabel(this);
@@ -287,8 +296,8 @@ void TVP2::fitToVisibleChildren() {
 }
 
 bool TVP2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == listpan && (event->type() == QEvent::ShowToParent ||
-                               event->type() == QEvent::HideToParent)) {
+    if (watched == listpan &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
         fitToVisibleChildren();
     }
     return QWidget::eventFilter(watched, event);

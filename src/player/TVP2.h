@@ -40,6 +40,7 @@ class ShareService;
 class TTcpClient;
 class TTcpServer;
 class TCustomIpClient;
+class ExchangeLink;
 
 // What a key does: the button it presses, or a seek within the open track.
 enum class KeyAction { PlayPause, Play, Pause, Stop, Previous, Next, Loop, SeekBack, SeekForward };
@@ -157,7 +158,9 @@ public:
     // Network exchange and the media folder share.
     void TcpSAccept(TTcpServer& Sender, TCustomIpClient& ClientSocket);
     std::string ReadComputerName();
-    void ShareMediaFolder();
+    // Shares the folder of FileName and sets netpath; false (and a message shown, nothing
+    // shared, netpath empty) when no guest of the LAN could read the file there.
+    bool ShareMediaFolder();
 
     // What a transport button does when pressed (the keyboard and the desktop press them too).
     void pressButton(RegionId button);
@@ -195,24 +198,15 @@ private:
     void playlistChoose();
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
-    bool takePendingAnswer(const std::string& peer);  // with pendingMutex_ held
+    void setBroadcastMark(bool on);
 
     TVP2Services services_;
     PlayerCore core_;
     bool shown_ = false;
 
-    // The client endpoint is used from the GUI thread and from connection threads.
-    std::mutex tcpcMutex_;
-    // What a request is answered with: netpath as the GUI thread last set it.
-    std::mutex answerMutex_;
-    std::string answer_;
-    // Requests of ours that may still be answered: the address asked and when.
-    struct PendingRequest {
-        std::string address;
-        std::chrono::steady_clock::time_point sentAt;
-    };
-    std::mutex pendingMutex_;
-    std::vector<PendingRequest> pending_;
+    // What the server's connection threads share with the window: what to answer, the
+    // requests that may be answered, and the way to the GUI thread.
+    std::shared_ptr<ExchangeLink> exchange_;
 };
 
 // The volume bar position for a pointer row: Max x (Y / 60) rounded half to even, taken from

@@ -13,15 +13,16 @@ std::string errorBoxText(const std::string& message) {
 
 void registerFontSubstitutions() {
     QFont::insertSubstitutions("黑体", {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Noto Sans"});
-    QFont::insertSubstitutions("宋体", {"Noto Serif CJK SC", "Noto Sans CJK SC",
-                                       "WenQuanYi Micro Hei"});
-    QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans",
-                                                 "Noto Sans CJK SC"});
+    QFont::insertSubstitutions("宋体",
+                               {"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
+    QFont::insertSubstitutions("MS Sans Serif",
+                               {"DejaVu Sans", "Liberation Sans", "Noto Sans CJK SC"});
 }
 
 VuroApplication::VuroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("vuro");
-    setApplicationDisplayName(kApplicationTitle);
+    // No display name: the platform would append it to every window's and box's caption, and
+    // the captions are to read exactly as designed. The task bar shows the window's caption.
     setQuitOnLastWindowClosed(true);
     registerFontSubstitutions();
 }

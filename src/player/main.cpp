@@ -1,14 +1,16 @@
 // The program entry: start the socket layer, the application and the one main window, run the
 // message loop until the window closes.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "net/Sockets.h"
 #include "platform/volume/PulseWaveOutVolume.h"
+#include "player/ExchangeRules.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -20,7 +22,8 @@ namespace {
 // it when it is there.
 void preferXWayland() {
     if (std::getenv("QT_QPA_PLATFORM")) return;
-    if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 std::string runningProgramPath(const char* argv0) {
@@ -41,10 +44,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
-        QGuiApplication::setApplicationDisplayName(kApplicationTitle);
         SystemMciLayer mci;
         PulseWaveOutVolume volume;
         UsershareService share;
+        removeLeftoverShare(share);
         QtDialogs dialogs;
         TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath, arguments});
         window.show();

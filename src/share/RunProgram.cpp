@@ -24,7 +24,7 @@ int msLeft(Clock::time_point deadline) {
 }
 
 class Fd {
-public:
+  public:
     Fd() = default;
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
@@ -35,7 +35,7 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -30,7 +30,7 @@ constexpr uint16_t SHI50F_SYSTEM = 0x0200;
 constexpr size_t kMaxShareNameLength = 12;
 
 class ShareService {
-public:
+  public:
     virtual ~ShareService() = default;
     // Shares folder `path` of this computer as `netName`. server: null, empty or this computer's
     // name (with or without leading backslashes). Returns NERR_Success or an error status.
@@ -39,7 +39,15 @@ public:
                               const char* rwPassword, const char* roPassword) = 0;
     // Removes share `netName`. Returns NERR_Success, NERR_NetNameNotFound or an error status.
     virtual uint32_t DelShare(const char* server, const char* netName) = 0;
+    // The remark of share `netName` of this computer: NERR_Success, NERR_NetNameNotFound or an
+    // error status (ERROR_NOT_SUPPORTED where shares cannot be looked at).
+    virtual uint32_t GetShareRemark(const char* netName, std::string& remark);
 };
+
+// Removes share `netName` when it is there with remark `remark`, the mark of a share this program
+// made; a share of that name that someone else made, with a remark of their own, stays. Returns
+// true when it removed one.
+bool removeShareMarked(ShareService& service, const char* netName, const char* remark);
 
 // Shares through `net usershare` of the running smbd, which serves a new share at once.
 //
@@ -54,18 +62,19 @@ public:
 // Each call runs `net` and blocks the calling thread for at most `limit` per run (typically
 // well under 0.1 s). Not for concurrent use of one object; separate objects are independent.
 class UsershareService : public ShareService {
-public:
+  public:
     explicit UsershareService(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     uint32_t AddShare(const char* server, const char* path, const char* netName, const char* remark,
                       uint8_t type, uint16_t flags, const char* rwPassword,
                       const char* roPassword) override;
     uint32_t DelShare(const char* server, const char* netName) override;
+    uint32_t GetShareRemark(const char* netName, std::string& remark) override;
 
     // What `net` said on its error output the last time a call failed in it; for diagnostics.
     const std::string& lastMessage() const { return lastMessage_; }
 
-private:
+  private:
     // Runs `net [-s conf] usershare <args>`; returns NERR_Success or the status of its failure.
     uint32_t usershare(const std::vector<std::string>& args, std::string* out = nullptr);
     // NERR_Success and whether share `netName` exists, or the status of the failed look-up.

@@ -128,3 +128,35 @@ uint32_t UsershareService::DelShare(const char* server, const char* netName) {
     if (!present) return NERR_NetNameNotFound;
     return usershare({"delete", "--", netName});
 }
+
+uint32_t UsershareService::GetShareRemark(const char* netName, std::string& remark) {
+    if (empty(netName) || !validShareName(netName)) return ERROR_INVALID_PARAMETER;
+    std::string out;
+    if (uint32_t status = usershare({"info", "--long", "--", netName}, &out);
+        status != NERR_Success)
+        return status;
+    if (out.empty()) return NERR_NetNameNotFound;
+    // net writes one "key=value" line per setting under the share's "[name]" line.
+    constexpr std::string_view kComment = "comment=";
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::string_view line(out.data() + start, end - start);
+        if (line.substr(0, kComment.size()) == kComment) {
+            remark = std::string(line.substr(kComment.size()));
+            return NERR_Success;
+        }
+        start = end + 1;
+    }
+    remark.clear();
+    return NERR_Success;
+}
+
+uint32_t ShareService::GetShareRemark(const char*, std::string&) { return ERROR_NOT_SUPPORTED; }
+
+bool removeShareMarked(ShareService& service, const char* netName, const char* remark) {
+    std::string found;
+    if (service.GetShareRemark(netName, found) != NERR_Success || found != remark) return false;
+    return service.DelShare(nullptr, netName) == NERR_Success;
+}

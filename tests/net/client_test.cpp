@@ -184,6 +184,31 @@ TEST(Client, ConnectGivesUpOnAHostThatDoesNotAnswer) {
     EXPECT_TRUE(client.WriteLine("getfilename") == 13);
 }
 
+TEST(Client, OpenThenConnectOnAHostThatDropsTheHandshakeTakesOneBudget) {
+    RawListener listener(0);
+    Peer filler(listener.port());
+    Recorder r;  // outlives the client, which reports while it closes
+    TTcpClient client;
+    r.Attach(client);
+    client.SetConnectTimeout(400ms);
+    client.SetRemoteHost("127.0.0.1");
+    client.SetRemotePort(std::to_string(listener.port()));
+    const auto start = Clock::now();
+    client.SetConnectDeadline(start + 400ms);
+    client.SetActive(true);
+    EXPECT_FALSE(client.Connect());
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 390ms);
+    EXPECT_LT(took, 700ms) << "the second attempt waited again";
+    EXPECT_EQ(r.errors, (std::vector<int>{ETIMEDOUT, ETIMEDOUT}));
+
+    // Closing forgets the deadline: the next period has a budget of its own.
+    client.Disconnect();
+    Peer drained;
+    drained.Adopt(listener.Accept());
+    EXPECT_TRUE(client.Connect());
+}
+
 TEST(Client, UnresolvedHostFailsWithoutAnAttempt) {
     Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;

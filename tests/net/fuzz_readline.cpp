@@ -40,14 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LineEnd end = sockets_detail::ReadLineFrom(peek, consume, delimiter, line);
     // What is kept is never more than what was taken, and never grows without bound.
     if (line.size() > position) std::abort();
-    if (line.size() > sockets_detail::kMaxLineLength + sockets_detail::kLineBufferSize) std::abort();
-    // A line that ended at the delimiter was taken up to and including it (the delimiter counts
-    // up to its first zero byte).
-    const std::string effective(delimiter.c_str());
-    if (end == LineEnd::Delimiter &&
-        (position < effective.size() ||
-         stream.compare(position - effective.size(), effective.size(), effective) != 0))
+    if (line.size() > sockets_detail::kMaxLineLength + sockets_detail::kLineBufferSize)
         std::abort();
-    if (line.find('\0') != std::string::npos) std::abort();
+    // A line that ended at the delimiter was taken up to and including it, holds exactly the
+    // bytes before it, and holds no earlier delimiter.
+    if (end == LineEnd::Delimiter &&
+        (position < delimiter.size() ||
+         stream.compare(position - delimiter.size(), delimiter.size(), delimiter) != 0 ||
+         stream.compare(0, line.size(), line) != 0 || line.size() + delimiter.size() != position ||
+         (!delimiter.empty() && line.find(delimiter) != std::string::npos)))
+        std::abort();
     return 0;
 }

@@ -1,6 +1,5 @@
 // Lines and bytes over a connected client: ReadLine's peeking reader, WriteLine, resolution.
 #include <gtest/gtest.h>
-
 #include <netdb.h>
 
 #include <cctype>
@@ -57,10 +56,27 @@ const LineCase kLineCases[] = {
     {"whole line", {"getfilename\r\n"}, false, "getfilename", true, 0},
     {"delimiter in a later segment", {"getfile", "name\r\n"}, false, "getfilename", true, 0},
     {"1200 bytes, then what follows stays", {k1200 + "\r\ntail"}, false, k1200, true, 4},
-    // The first peek holds 511 bytes ending in CR; the LF opens the next one.
-    {"CR and LF in two peeks", {k510 + "\r\nb\r\n"}, false, k510 + "\r\nb", true, 0},
-    {"zero byte hides the rest of its peek", {std::string("ab\0cd\r\n", 7), "gh\r\n"}, false,
-     "abgh", true, 0},
+    // Real networks cut lines anywhere: the reader gathers them across segments.
+    {"CR and LF in two segments", {"getfilename\r", "\n"}, false, "getfilename", true, 0},
+    {"a long line in three segments, CR LF split",
+     {k1200, k510 + "\r", "\nb\r\n"},
+     false,
+     k1200 + k510,
+     true,
+     3},
+    {"one byte at a time",
+     {"N", "o", "n", "e", "F", "i", "l", "e", "\r", "\n"},
+     false,
+     "NoneFile",
+     true,
+     0},
+    {"a lone CR is part of the line", {"a\rb", "\r\n"}, false, "a\rb", true, 0},
+    {"zero byte is an ordinary byte",
+     {std::string("ab\0cd\r\n", 7), "gh\r\n"},
+     false,
+     std::string("ab\0cd", 5),
+     true,
+     4},
     {"peer closes without sending", {}, true, "", false, 0},
     {"peer closes before the delimiter", {"getfilename"}, true, "", false, 0},
 };
@@ -85,13 +101,12 @@ TEST_P(ReadLineCases, ReadsExactlyTheLine) {
     EXPECT_EQ(Unread(connection.client.SocketHandle()), c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Net, ReadLineCases, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Net, ReadLineCases, ::testing::ValuesIn(kLineCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST(ReadLine, ConsumesOnlyTheLineAndCountsIt) {
     Connection connection;
@@ -188,8 +203,8 @@ struct HostCase {
 
 TEST(Resolve, Hosts) {
     const HostCase cases[] = {
-        {"", "0.0.0.0"},          {"127.0.0.1", "127.0.0.1"}, {"127.1", "127.1"},
-        {"1.2.3.4.5", ""},        {"999.1.1.1", ""},          {"localhost", "127.0.0.1"},
+        {"", "0.0.0.0"},   {"127.0.0.1", "127.0.0.1"}, {"127.1", "127.1"},
+        {"1.2.3.4.5", ""}, {"999.1.1.1", ""},          {"localhost", "127.0.0.1"},
     };
     for (const auto& c : cases) EXPECT_EQ(TIpSocket::ResolveHost(c.host), c.resolved) << c.host;
 }

@@ -1,5 +1,6 @@
 // The server endpoint: listening, its properties, the accept-and-serve path, and what it does
 // with peers that misbehave, each bounded in time.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -213,6 +215,78 @@ TEST(Server, HostilePeersGiveNoLineAndFreeTheThread) {
     ASSERT_TRUE(SendLine(s.port(), "getfilename"));
     ASSERT_TRUE(WaitFor([&] { return s.count() == std::size(kHostile) + 1; }));
     EXPECT_EQ(s.at(std::size(kHostile)).line, "getfilename");
+}
+
+// Connects from `from`, one of the loopback addresses, so that peers differ by address.
+int ConnectFrom(const char* from, int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    sockaddr_in target = Loopback(port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(Server, OneHostThatFloodsHoldsOnlyItsShareOfTheThreads) {
+    Server s;  // ten seconds of patience: a silent peer holds its thread
+    s.server.SetMaxConnectionsPerHost(2);
+    std::vector<Peer> flood;
+    for (int i = 0; i < 12; ++i) {
+        Peer p;
+        p.Adopt(ConnectFrom("127.0.0.2", s.port()));
+        flood.push_back(std::move(p));
+    }
+    ASSERT_TRUE(WaitFor([&] { return s.entered == 2; }, 2s));
+    // The connections past the limit are closed at once, without a handler.
+    int closed = 0;
+    for (Peer& p : flood) closed += p.SeesClose(1s) ? 1 : 0;
+    EXPECT_EQ(closed, 10);
+    EXPECT_EQ(s.entered, 2);
+
+    // Another host is served at once.
+    const auto start = Clock::now();
+    Peer honest;
+    honest.Adopt(ConnectFrom("127.0.0.1", s.port()));
+    ASSERT_TRUE(honest.Send("getfilename\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return s.count() == 1; }, 2s));
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(s.at(0).line, "getfilename");
+    EXPECT_EQ(s.at(0).host, "127.0.0.1");
+
+    // When one of its connections ends, the host may open another.
+    flood[0].Close();
+    flood[1].Close();
+    ASSERT_TRUE(WaitFor([&] { return s.count() == 3; }, 2s));
+    Peer again;
+    again.Adopt(ConnectFrom("127.0.0.2", s.port()));
+    ASSERT_TRUE(again.Send("NoneFile\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return s.count() == 4; }, 2s));
+    EXPECT_EQ(s.at(3).line, "NoneFile");
+}
+
+TEST(Server, DestructionWaitsForAHandlerThatOutlastsItsConnection) {
+    std::atomic<bool> returned{false};
+    auto server = std::make_unique<TTcpServer>();
+    server->OnAccept = [&](TTcpServer&, TCustomIpClient& client) {
+        client.ReadLine();
+        // Still busy after the cut, as a handler answering a slow host would be.
+        std::this_thread::sleep_for(5300ms);
+        returned = true;
+    };
+    server->SetLocalPort("0");
+    server->SetActive(true);
+    Peer silent(PortOf(*server));
+    ASSERT_TRUE(WaitFor([&] {
+        return server->AcceptThread()->ParkedCount() == 0 &&
+               server->AcceptThread()->PoolCount() == 1;
+    }));
+    server.reset();
+    EXPECT_TRUE(returned) << "the server was destroyed under a running handler";
 }
 
 TEST(Server, HandlerExceptionClosesTheConnectionAndEndsOnlyItsThread) {

@@ -1,6 +1,7 @@
 // The broadcast and receive exchange of one window against raw loopback sockets that play the
 // other player: what the broadcaster answers and to whom, and which incoming lines may touch the
 // receiver's list. The window holds the real ports 8888 and 8889.
+#include <fstream>
 #include <thread>
 
 #include "PlayerHarness.h"
@@ -13,6 +14,22 @@ using namespace exchangetest;
 namespace {
 
 const QString kNoBroadcast = QString::fromUtf8("远程没有设置网络播放!");
+
+// A file in a fresh folder that the share's guest may read (the fake device needs no content).
+std::string guestReadableFile(const std::string& folderName, const std::string& fileName) {
+    namespace fs = std::filesystem;
+    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
+    const fs::path dir = fs::path(runtime ? runtime : fs::temp_directory_path().string()) /
+                         "exchange" / folderName;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0755);
+    ::chmod(dir.parent_path().c_str(), 0755);
+    const fs::path file = dir / fileName;
+    std::ofstream(file) << "x";
+    ::chmod(file.c_str(), 0644);
+    return file.string();
+}
 
 class ExchangeTest : public PlayerTest {
   protected:
@@ -56,7 +73,10 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     EXPECT_TRUE(share.calls.empty());
     EXPECT_EQ(window->TcpS->LocalPort(), "8889");
 
-    openTrack("/music/Album Zwei/Track One.MP3");
+    // A folder that the share's guest may read: one that nobody could read is never offered.
+    const std::string track = guestReadableFile("Album Zwei", "Track One.MP3");
+    const std::string folder = track.substr(0, track.size() - std::string("Track One.MP3").size());
+    openTrack(track);
     window->N_SendClick();
     EXPECT_TRUE(window->N_Send->isChecked());
     EXPECT_EQ(window->TcpS->LocalPort(), "8888");
@@ -65,7 +85,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     EXPECT_EQ(share.calls[0].what, "del");
     EXPECT_EQ(share.calls[0].netName, "MYMPGFILE$");
     EXPECT_EQ(share.calls[1].what, "add");
-    EXPECT_EQ(share.calls[1].path, "/music/Album Zwei/");  // Linux paths keep their case
+    EXPECT_EQ(share.calls[1].path, folder);  // Linux paths keep their case
     EXPECT_EQ(share.calls[1].netName, "MYMPGFILE$");
     EXPECT_EQ(share.calls[1].remark, "MyShareInfo");
     EXPECT_EQ(share.calls[1].flags, SHI50F_RDONLY | SHI50F_SYSTEM);
@@ -86,7 +106,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
         ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.3"));
         EXPECT_EQ(asker.next(3000ms), offered + "\r\n");
         settle();
-        EXPECT_EQ(list(), std::vector<std::string>{"/music/Album Zwei/Track One.MP3"});
+        EXPECT_EQ(list(), std::vector<std::string>{track});
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_TRUE(dialogs.errors.empty());
     }

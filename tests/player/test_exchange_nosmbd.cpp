@@ -1,7 +1,7 @@
-// Broadcasting where no smbd runs breaks nothing else: the broadcaster plays on and answers, and
-// the receiver fails to open the path with the sequencer's message. The program runs in a network
-// namespace of its own, with only its loopback, so that no server answers SMB whatever else runs
-// on this machine.
+// Broadcasting where no smbd runs: the share cannot be made, so the broadcaster says so, leaves its
+// mark off and offers nothing; a receiver that asks gets no path it could not open. The program
+// runs in a network namespace of its own, with only its loopback, so that no server answers SMB
+// whatever else runs on this machine.
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -35,7 +35,7 @@ bool isolateNetwork() {
 
 using ExchangeWithoutSmbd = ReceiverTest;
 
-TEST_F(ExchangeWithoutSmbd, TheReceiverReportsThePathItCannotOpen) {
+TEST_F(ExchangeWithoutSmbd, AShareThatCannotBeMadeIsReportedAndNothingIsOffered) {
     ASSERT_TRUE(namespaceError.empty()) << namespaceError;
     const std::string path = guestReadableCopy("tone2s.mp3", "exchange-nosmbd", "tone.mp3");
     // The usershare tool is pointed at a server that does not exist, never at the system's own.
@@ -44,28 +44,21 @@ TEST_F(ExchangeWithoutSmbd, TheReceiverReportsThePathItCannotOpen) {
     Peer broadcaster(path, env);
     ASSERT_EQ(broadcaster.await("playing", 10s), path) << broadcaster.seen();
     broadcaster.command("send");
-    const auto offered = broadcaster.await("netpath", 10s);
-    ASSERT_TRUE(offered) << broadcaster.seen();
-    EXPECT_EQ(*offered, "\\\\" + computerName() + "\\MYMPGFILE$\\tone.mp3");
-
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        window->ListBox->Clear();
-        ask("127.0.0.1");
-        ASSERT_TRUE(runUntil([&] { return listIs(*offered); }, 5s));
-        ASSERT_TRUE(runUntil([&] { return dialogs.messages.size() == size_t(attempt); }, 15s));
-        EXPECT_EQ(dialogs.messages.back().toStdString(), "有错误，媒体格式不对或路径不对");
-        EXPECT_FALSE(window->Tm1Enabled());
-        EXPECT_FALSE(window->core().trackOpen());
-    }
-    EXPECT_TRUE(dialogs.errors.empty());
-
-    // The broadcaster went on as usual: its mark turns off again, and it reported nothing.
-    broadcaster.command("send");
+    const auto message = broadcaster.await("message", 10s);
+    ASSERT_TRUE(message) << broadcaster.seen();
+    EXPECT_NE(message->find(path.substr(0, path.rfind('/') + 1)), std::string::npos) << *message;
     EXPECT_EQ(broadcaster.await("netpath", 10s), "") << broadcaster.seen();
+
+    // Its mark is off, so it does not answer on 8888: the receiver's list is untouched.
+    window->ListBox->Clear();
+    window->ListBox->Add("/keep/mine.mp3");
+    ask("127.0.0.1");
+    runUntil([&] { return !listIs("/keep/mine.mp3"); }, 1s);
+    EXPECT_TRUE(listIs("/keep/mine.mp3"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(broadcaster.running());
     EXPECT_EQ(broadcaster.seen().find("error "), std::string::npos) << broadcaster.seen();
-    EXPECT_EQ(broadcaster.seen().find("message "), std::string::npos) << broadcaster.seen();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using namespace std::literals;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "vuro-playlist-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -40,7 +40,7 @@ public:
         return all;
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -52,7 +52,8 @@ std::string readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Names a user may have: Chinese in UTF-8, Chinese in GBK (not UTF-8), stray high bytes,
@@ -88,10 +89,12 @@ TEST(PlaylistFormat, AcceptedForms) {
         {"a NUL after a line end", "a\r\n\0b\r\n"sv, {"a"}},
         {"a NUL first", "\0a\r\n"sv, {}},
         {"a NUL between CR and LF", "a\r\0\nb"sv, {"a"}},
-        {"blanks, comment signs, relative names", " a \t\r\n# c\r\n..\\x\r\n"sv,
+        {"blanks, comment signs, relative names",
+         " a \t\r\n# c\r\n..\\x\r\n"sv,
          {" a \t", "# c", "..\\x"}},
         {"a byte-order mark and bytes that are not UTF-8",
-         "\xEF\xBB\xBF/m/\xB2\xE2.mp3\r\n\xff\r\n"sv, {"\xEF\xBB\xBF/m/\xB2\xE2.mp3", "\xff"}},
+         "\xEF\xBB\xBF/m/\xB2\xE2.mp3\r\n\xff\r\n"sv,
+         {"\xEF\xBB\xBF/m/\xB2\xE2.mp3", "\xff"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,14 +295,70 @@ TEST(PlaylistFormat, BinaryBytesUpToANulInTheMiddle) {
     EXPECT_EQ(read.entries, expected);
 }
 
-TEST(PlaylistFormat, AFifoIsReadWithoutWaitingForAWriter) {
+// Files of the shapes that froze or hung the window, made at test time: each is read within a
+// bound, and what it holds is what a list can show.
+TEST(PlaylistFormat, OnlyRegularFilesAreReadAndNeverWaitedFor) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.VPL").c_str(), 0600), 0);
+    for (const std::string& path : {dir / "pipe.VPL", std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        const PlaylistRead read = readPlaylistFile(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        ASSERT_TRUE(read.error);
+        EXPECT_EQ(*read.error, "Cannot open file \"" + path + "\". Not a regular file");
+        EXPECT_TRUE(read.entries.empty());
+    }
+}
+
+TEST(PlaylistFormat, ASparseGigabyteEndsAtItsFirstNul) {
+    TempDir dir;
+    const std::string path = dir / "sparse.VPL";
+    writeBytes(path, "/m/a.mp3\r\n/m/b");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);  // holes read as NUL bytes
     const auto start = std::chrono::steady_clock::now();
-    const PlaylistRead read = readPlaylistFile(dir / "pipe.VPL");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const PlaylistRead read = readPlaylistFile(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_FALSE(read.error);
-    EXPECT_TRUE(read.entries.empty());
+    EXPECT_EQ(read.entries, (PlaylistEntries{"/m/a.mp3", "/m/b"}));
+    EXPECT_FALSE(read.notice);
+}
+
+TEST(PlaylistFormat, LinesLongerThanAPathAreDroppedWithOneNotice) {
+    TempDir dir;
+    const std::string path = dir / "long.VPL";
+    const std::string longest(kMaxPlaylistEntry, 'p');
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "/m/first.mp3\r\n"
+            << std::string(10 << 20, 'x') << "\r\n"
+            << longest << "\n"
+            << std::string(kMaxPlaylistEntry + 1, 'y') << "\r"
+            << "/m/last.mp3";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const PlaylistRead read = readPlaylistFile(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.entries, (PlaylistEntries{"/m/first.mp3", longest, "/m/last.mp3"}));
+    EXPECT_EQ(read.dropped, 2u);
+    ASSERT_TRUE(read.notice);
+    EXPECT_NE(read.notice->find("\"" + path + "\""), std::string::npos) << *read.notice;
+}
+
+// A line end, a NUL or a long line cut between two reads reads as it would in one.
+TEST(PlaylistFormat, PiecesCutAnywhereParseAsTheWhole) {
+    const std::string bytes = "a\r\nb\rc\n\rd" + std::string(kMaxPlaylistEntry + 3, 'z') +
+                              "\r\ne\r\nf" + std::string("\0g\r\n", 4);
+    const PlaylistEntries whole = parsePlaylist(bytes);
+    EXPECT_EQ(whole, (PlaylistEntries{"a", "b", "c", "", "e", "f"}));
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        PlaylistParser parser;
+        parser.feed(std::string_view(bytes).substr(0, cut));
+        parser.feed(std::string_view(bytes).substr(cut));
+        ASSERT_EQ(parser.finish(), whole) << "cut at " << cut;
+        EXPECT_EQ(parser.dropped(), 1u);
+    }
 }
 
 TEST(PlaylistFormat, SystemTextsLoseTrailingBlanksLineEndsAndFullStops) {

@@ -41,14 +41,17 @@ struct SmbOpenOptions {
     std::string fallbackAddress;
     // Resolves a host name to an IPv4 address; empty means the system resolver.
     std::function<std::optional<std::string>(const std::string&)> lookup;
+    // The longest a name look-up may hold the caller (a window opening the path, say).
+    std::chrono::milliseconds lookupTimeout{2000};
     // Bounds the TCP connection to port 445, and then each request to the server.
     std::chrono::milliseconds connectTimeout{3000};
     std::chrono::milliseconds responseTimeout{4000};
 };
 
-// Where to connect for `host`: the host itself when it is an IPv4 address, else its first IPv4
-// address from the resolver, else the fallback (options, then registry), else the name as it is,
-// left to libsmbclient's own NetBIOS name resolution. May block on the system resolver.
+// Where to connect for `host`: the host itself when it is an IPv4 address, else the fallback
+// (options, then registry: the address a peer answered from, known to reach it), else its first
+// IPv4 address from the resolver, else the name as it is, left to libsmbclient's own NetBIOS name
+// resolution. Waits at most lookupTimeout for the resolver.
 std::string smbConnectHost(const std::string& host, const SmbOpenOptions& options = {});
 
 // Opens a UNC element read-only over libsmbclient as user "guest" with an empty password,

@@ -2,9 +2,13 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "mci/smb/SmbReader.h"
@@ -130,15 +134,48 @@ void setUncHostFallback(const std::string& name, const std::string& address) {
         fallbacks()[lowered(name)] = address;
 }
 
+namespace {
+
+// The resolver may wait on a DNS server that never answers; the look-up runs on a thread of its
+// own, which is left to finish by itself when the caller stops waiting.
+std::optional<std::string> boundedLookup(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup,
+    const std::string& name, std::chrono::milliseconds limit) {
+    struct Result {
+        std::mutex m;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<std::string> address;
+    };
+    auto result = std::make_shared<Result>();
+    try {
+        std::thread([result, lookup, name] {
+            auto found = lookup ? lookup(name) : systemLookup(name);
+            std::lock_guard lock(result->m);
+            result->address = std::move(found);
+            result->finished = true;
+            result->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    std::unique_lock lock(result->m);
+    if (!result->done.wait_for(lock, limit, [&] { return result->finished; })) return std::nullopt;
+    return result->address;
+}
+
+}  // namespace
+
 std::string smbConnectHost(const std::string& host, const SmbOpenOptions& options) {
     if (isIPv4(host)) return host;
-    auto found = options.lookup ? options.lookup(host) : systemLookup(host);
-    if (found && isIPv4(*found)) return *found;
+    // The address the answer came from is known to reach the peer: it goes first.
     if (isIPv4(options.fallbackAddress)) return options.fallbackAddress;
     {
         std::lock_guard lock(fallbackMutex);
         auto it = fallbacks().find(lowered(host));
         if (it != fallbacks().end() && isIPv4(it->second)) return it->second;
     }
+    auto found = boundedLookup(options.lookup, host, options.lookupTimeout);
+    if (found && isIPv4(*found)) return *found;
     return host;
 }

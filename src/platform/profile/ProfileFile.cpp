@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/profile/ProfileText.h"
 
@@ -17,28 +21,87 @@ namespace {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult readWhole(const std::string& path, std::string& text) {
+// The identity of a file's contents as the system reports it: a write changes the size or the
+// times, a replacement the inode.
+struct Version {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const Version& a, const Version& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           sameTime(a.modified, b.modified) && sameTime(a.changed, b.changed);
+}
+
+Version versionOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The text of every profile file read so far, by path, with the version it was read from: a
+// device opens many files in a row and each open looks at the profile.
+struct Cache {
+    std::mutex m;
+    std::map<std::string, std::pair<Version, std::string>> files;
+    unsigned long reads = 0;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+ReadResult readFile(const std::string& path, std::string& text) {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device never holds the caller; refused once fstat shows it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileSize) {
         ::close(fd);
         return ReadResult::Failed;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        if (n < 0 || text.size() + static_cast<size_t>(std::max<ssize_t>(n, 0)) >
+                         static_cast<size_t>(kMaxProfileSize)) {
             ::close(fd);
+            text.clear();
             return ReadResult::Failed;
         }
         if (n == 0) break;
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
+    Cache& c = cache();
+    std::lock_guard lock(c.m);
+    ++c.reads;
+    c.files[path] = {versionOf(st), text};
     return ReadResult::Ok;
+}
+
+ReadResult readWhole(const std::string& path, std::string& text) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        Cache& c = cache();
+        std::lock_guard lock(c.m);
+        auto it = c.files.find(path);
+        if (it != c.files.end() && it->second.first == versionOf(st)) {
+            text = it->second.second;
+            return ReadResult::Ok;
+        }
+    }
+    return readFile(path, text);
 }
 
 // The file a write replaces: a symbolic link's target, so that the link stays a link.
@@ -112,6 +175,12 @@ bool editFile(const std::string& file, Edit edit) {
 }
 
 }  // namespace
+
+unsigned long profileFileReads() {
+    Cache& c = cache();
+    std::lock_guard lock(c.m);
+    return c.reads;
+}
 
 std::optional<std::string> readProfileString(const std::string& file, std::string_view section,
                                              std::string_view key) {

@@ -13,6 +13,14 @@
 
 namespace profile {
 
+// A profile holds a few dozen short lines; a file larger than this is not one, and is treated as
+// a file that cannot be read rather than read in full on every look-up.
+inline constexpr long kMaxProfileSize = 4L << 20;
+
+// Only a regular file is a profile: a FIFO, a device or a folder is refused without waiting on
+// it, as a file that cannot be read. A file is read once and again only when it has changed
+// (its inode, size, modification or change time); until then its text is kept.
+
 // The value of `key` in `section` of `file`; nothing when the file, section or key is missing
 // or the file cannot be read.
 std::optional<std::string> readProfileString(const std::string& file, std::string_view section,
@@ -27,5 +35,8 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
 // there was nothing to remove), false when it could not be written.
 bool deleteProfileKey(const std::string& file, std::string_view section, std::string_view key);
 bool deleteProfileSection(const std::string& file, std::string_view section);
+
+// How many times a profile file has been read from disk in this process (for diagnostics).
+unsigned long profileFileReads();
 
 }  // namespace profile

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -25,7 +28,7 @@ const std::string kUnc = std::string("\\\\127.0.0.1\\") + kShare + "\\";
 fs::path folder;
 
 class SmbReaderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(env("VURO_SMB_CONF").empty()) << "runs against the private smbd";
         folder = freshFolder("smb-reader");
@@ -163,24 +166,55 @@ TEST_F(SmbReaderTest, AFallbackAddressServesANameThatDoesNotResolve) {
     setUncHostFallback("peer-pc", "");
 }
 
-TEST(SmbConnectHost, PrefersTheNameThenTheFallback) {
+// The address a peer answered from is known to reach it; the name it gave may not resolve here,
+// or only after a DNS server that does not answer has been waited for.
+TEST(SmbConnectHost, PrefersTheAnsweringAddressThenTheName) {
     SmbOpenOptions unresolved;
     unresolved.lookup = [](const std::string&) { return std::optional<std::string>(); };
     SmbOpenOptions resolved;
     resolved.lookup = [](const std::string&) { return std::optional<std::string>("127.0.0.5"); };
-    resolved.fallbackAddress = "127.0.0.6";
 
     EXPECT_EQ(smbConnectHost("127.0.0.9", unresolved), "127.0.0.9");
     EXPECT_EQ(smbConnectHost("localhost"), "127.0.0.1");
     EXPECT_EQ(smbConnectHost("PEER", resolved), "127.0.0.5");
     EXPECT_EQ(smbConnectHost("PEER", unresolved), "PEER");
     setUncHostFallback("Peer", "127.0.0.7");
-    EXPECT_EQ(smbConnectHost("PEER", unresolved), "127.0.0.7");
-    unresolved.fallbackAddress = "127.0.0.8";
-    EXPECT_EQ(smbConnectHost("PEER", unresolved), "127.0.0.8");
+    EXPECT_EQ(smbConnectHost("PEER", resolved), "127.0.0.7");
+    resolved.fallbackAddress = "127.0.0.8";
+    EXPECT_EQ(smbConnectHost("PEER", resolved), "127.0.0.8");
     setUncHostFallback("peer", "");
-    unresolved.fallbackAddress.clear();
-    EXPECT_EQ(smbConnectHost("PEER", unresolved), "PEER");
+    resolved.fallbackAddress.clear();
+    EXPECT_EQ(smbConnectHost("PEER", resolved), "127.0.0.5");
+}
+
+TEST(SmbConnectHost, ALookUpThatHangsIsGivenUpInTime) {
+    struct Stall {
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+    };
+    auto stall = std::make_shared<Stall>();
+    SmbOpenOptions options;
+    options.lookupTimeout = std::chrono::milliseconds(200);
+    options.lookup = [stall](const std::string&) {
+        std::unique_lock lock(stall->m);
+        stall->cv.wait(lock, [&] { return stall->released; });  // a DNS server that never answers
+        return std::optional<std::string>("127.0.0.5");
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(smbConnectHost("SLOWPEER", options), "SLOWPEER");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // Known by its answering address, the peer needs no look-up at all.
+    setUncHostFallback("slowpeer", "127.0.0.2");
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(smbConnectHost("SLOWPEER", options), "127.0.0.2");
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+    setUncHostFallback("slowpeer", "");
+    {
+        std::lock_guard lock(stall->m);
+        stall->released = true;
+    }
+    stall->cv.notify_all();
 }
 
 TEST_F(SmbReaderTest, FailuresAreQuickAndReported) {

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,3 +120,50 @@ TEST_F(ProfileFile, DeletesKeysAndSections) {
     EXPECT_TRUE(deleteProfileKey(path("none.ini"), "a", "k"));
     EXPECT_FALSE(fs::exists(path("none.ini")));
 }
+
+namespace {
+
+// Files that are not profiles, made at test time: each is refused at once, never waited on or
+// read through, and never replaced by a write.
+TEST_F(ProfileFile, WhatIsNotARegularFileOfProfileSizeIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    put(path("huge.ini"), "[mci extensions]\nmp3=MPEGVideo\n");
+    ASSERT_EQ(::truncate(path("huge.ini").c_str(), off_t{1} << 30), 0);
+    fs::create_directory(path("folder.ini"));
+    for (const std::string name : {"fifo.ini", "huge.ini", "folder.ini"}) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(readProfileString(path(name), "mci extensions", "mp3"));
+        EXPECT_FALSE(writeProfileString(path(name), "mci extensions", "flac", "MPEGVideo"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(fs::is_fifo(path("fifo.ini")));
+    EXPECT_EQ(fs::file_size(path("huge.ini")), std::uintmax_t{1} << 30);
+}
+
+TEST_F(ProfileFile, ReadOnceAndAgainOnlyWhenChanged) {
+    const std::string ini = path("win.ini");
+    put(ini, "[mci extensions]\nmp3=MPEGVideo\nmid=Sequencer\n");
+    const unsigned long before = profileFileReads();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(readProfileString(ini, "mci extensions", "mp3"), "MPEGVideo");
+        EXPECT_EQ(readProfileString(ini, "mci extensions", "mid"), "Sequencer");
+    }
+    EXPECT_EQ(profileFileReads() - before, 1u);
+
+    // Changed in place to the same size with its old modification time put back: the change
+    // time still tells.
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    put(ini, "[mci extensions]\nmp3=WaveAudio\nmid=Sequencer\n");
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+    EXPECT_EQ(readProfileString(ini, "mci extensions", "mp3"), "WaveAudio");
+    EXPECT_EQ(profileFileReads() - before, 2u);
+
+    // Our own write replaces the file: the next read sees it.
+    ASSERT_TRUE(writeProfileString(ini, "mci extensions", "mp3", "MPEGVideo"));
+    EXPECT_EQ(readProfileString(ini, "mci extensions", "mp3"), "MPEGVideo");
+}
+
+}  // namespace

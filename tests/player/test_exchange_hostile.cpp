@@ -1,0 +1,235 @@
+// The exchange of one real window against hostile peers on loopback, each from an address of its
+// own: lines cut into segments, peers that send nothing, peers whose port 8889 drops the
+// handshake (a listener whose queue is full), a flood of them, and answers that are not UNC
+// paths. What counts is how soon a real receiver is answered, and that the window never waits.
+#include <netinet/tcp.h>
+
+#include <fstream>
+#include <thread>
+
+#include "PlayerHarness.h"
+#include "test_exchange_support.h"
+
+using namespace exchangetest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A port that takes no new connection: its queue is full, so each handshake goes unanswered.
+class BlackHole {
+  public:
+    BlackHole(const std::string& host, int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in a = address(host, port);
+        ok_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+              ::listen(fd_, 0) == 0;
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ok_ = ok_ && ::connect(filler_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~BlackHole() {
+        ::close(filler_);
+        ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    int fd_ = -1;
+    int filler_ = -1;
+    bool ok_ = false;
+};
+
+// Connects from `from` and sends `segments` apart, each after a pause, then keeps the
+// connection open for `hold` (a slow or silent peer) unless told to end it.
+int connectFrom(const std::string& from, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in source = address(from, 0);
+    const sockaddr_in target = address("127.0.0.1", port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+std::string guestReadableTrack() {
+    namespace fs = std::filesystem;
+    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
+    const fs::path dir =
+        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "hostile" / "music";
+    fs::create_directories(dir);
+    ::chmod(dir.parent_path().c_str(), 0755);
+    ::chmod(dir.c_str(), 0755);
+    const fs::path file = dir / "a.mp3";
+    std::ofstream(file) << "x";
+    ::chmod(file.c_str(), 0644);
+    return file.string();
+}
+
+class HostileTest : public PlayerTest {
+  protected:
+    void broadcast() {
+        PlayerTest::start();
+        const std::string track = guestReadableTrack();
+        mci.lengths[track] = 1000;
+        setList({track});
+        window->pressButton(RegionId::Play);
+        tick();
+        ASSERT_EQ(window->MP.FileName, track);
+        window->N_SendClick();
+        ASSERT_TRUE(window->N_Send->isChecked());
+        ASSERT_TRUE(window->TcpS->IsListening());
+    }
+    void TearDown() override {
+        PlayerTest::TearDown();
+        settle();
+    }
+};
+
+struct Flood {
+    const char* what;
+    int peers;
+    bool request;  // each sends "getfilename" (else nothing at all)
+    bool dropped;  // its port 8889 drops the handshake
+};
+
+// Ten connections from one host used to hold every connection thread for up to a minute; the
+// real receiver must be answered at once whatever the flood.
+TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
+    broadcast();
+    const std::string offered = window->core().netPath();
+    const Flood floods[] = {
+        {"silent peers", 12, false, false},
+        {"requests from a host whose port drops packets", 12, true, true},
+    };
+    for (const Flood& f : floods) {
+        SCOPED_TRACE(f.what);
+        std::optional<BlackHole> hole;
+        if (f.dropped) {
+            hole.emplace("127.0.0.2", 8889);
+            ASSERT_TRUE(hole->ok());
+        }
+        std::vector<int> flood;
+        for (int i = 0; i < f.peers; ++i) {
+            const int fd = connectFrom("127.0.0.2", 8888);
+            if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
+            flood.push_back(fd);
+        }
+        std::this_thread::sleep_for(100ms);  // the flood's requests are being served first
+
+        LineServer receiver("127.0.0.1", 8889);
+        ASSERT_TRUE(receiver.listening());
+        const auto start = Clock::now();
+        ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
+        EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 1s) << "answered after "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                            << " ms";
+        for (int fd : flood) ::close(fd);
+    }
+}
+
+TEST_F(HostileTest, ARequestCutIntoSegmentsIsAnswered) {
+    broadcast();
+    LineServer receiver("127.0.0.3", 8889);
+    ASSERT_TRUE(receiver.listening());
+    const std::vector<std::vector<std::string>> cuts = {
+        {"getfilename\r", "\n"},
+        {"get", "file", "name", "\r\n"},
+        {"g", "e", "t", "f", "i", "l", "e", "n", "a", "m", "e", "\r", "\n"},
+    };
+    for (const auto& segments : cuts) {
+        SCOPED_TRACE(segments.size());
+        const int fd = connectFrom("127.0.0.3", 8888);
+        ASSERT_GE(fd, 0);
+        for (const std::string& s : segments) {
+            ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(receiver.next(3000ms), window->core().netPath() + "\r\n");
+        ::close(fd);
+    }
+}
+
+// The window never waits on a host that drops the handshake: once, for one budget, when the
+// user asks it; never because an answer is being sent to one.
+TEST_F(HostileTest, AskingAHostThatDropsPacketsHoldsTheWindowForOneBudgetOnly) {
+    PlayerTest::start();
+    BlackHole broadcaster("127.0.0.4", 8888);
+    ASSERT_TRUE(broadcaster.ok());
+    dialogs.inputAnswers.push_back("127.0.0.4");
+    const auto start = Clock::now();
+    window->N_ReceiveClick();
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, 4500ms) << "both attempts waited";
+}
+
+// A peer that was asked may answer only "NoneFile" or a UNC path; a local path, a device or a
+// URL is ignored as an unsolicited line is, and the request stays pending for the real answer.
+TEST_F(HostileTest, AnswersThatAreNotUncPathsAreIgnored) {
+    PlayerTest::start();
+    setList({"/keep/mine.mp3"});
+    LineServer broadcaster("127.0.0.2", 8888);
+    ASSERT_TRUE(broadcaster.listening());
+    dialogs.inputAnswers.push_back("127.0.0.2");
+    window->N_ReceiveClick();
+    ASSERT_EQ(broadcaster.next(1000ms), "getfilename\r\n");
+    for (const char* notAnAnswer :
+         {"/dev/zero", "/tmp/fifo", "smb://127.0.0.2/MYMPGFILE$/a.mp3", "http://x/a.mp3",
+          "C:\\music\\a.mp3", "\\\\HOST\\MYMPGFILE$", "-o=evil", "NONEFILE"}) {
+        SCOPED_TRACE(notAnAnswer);
+        ASSERT_TRUE(deliver("127.0.0.1", 8889, std::string(notAnAnswer) + "\r\n", "127.0.0.2"));
+        settle();
+        EXPECT_EQ(window->ListBox->Count(), 1);
+        EXPECT_EQ(window->ListBox->Entry(0), "/keep/mine.mp3");
+        EXPECT_FALSE(window->Tm1Enabled());
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    const std::string offered = "\\\\PEER\\MYMPGFILE$\\a.mp3";
+    ASSERT_TRUE(deliver("127.0.0.1", 8889, offered + "\r\n", "127.0.0.2"));
+    settle();
+    ASSERT_EQ(window->ListBox->Count(), 1);
+    EXPECT_EQ(window->ListBox->Entry(0), offered);
+}
+
+// A folder that no guest of the LAN can read is never offered: the user is told which folder and
+// what to change, and the mark stays off.
+TEST_F(HostileTest, AFolderNoGuestCanReadIsNotBroadcast) {
+    PlayerTest::start();
+    namespace fs = std::filesystem;
+    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
+    const fs::path home =
+        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "hostile" / "home";
+    fs::create_directories(home / "music");
+    ::chmod(home.parent_path().c_str(), 0755);
+    ::chmod(home.c_str(), 0700);  // a home folder as Debian makes it
+    ::chmod((home / "music").c_str(), 0755);
+    const std::string track = (home / "music" / "b.mp3").string();
+    std::ofstream(track) << "x";
+    mci.lengths[track] = 1000;
+    setList({track});
+    window->pressButton(RegionId::Play);
+    tick();
+    ASSERT_EQ(window->MP.FileName, track);
+
+    window->N_SendClick();
+    EXPECT_FALSE(window->N_Send->isChecked());
+    EXPECT_EQ(window->TcpS->LocalPort(), "8889");
+    EXPECT_TRUE(share.calls.empty());
+    EXPECT_EQ(window->core().netPath(), "");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(home.string())))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("chmod o+x")) << dialogs.messages[0].toStdString();
+    ::chmod(home.c_str(), 0755);
+}
+
+}  // namespace
+
+VURO_PLAYER_TEST_MAIN()
