@@ -13,20 +13,24 @@
 namespace mci {
 namespace {
 
-// The registration the player writes, then the formats of a current desktop.
+// The registration the player writes (with the line of its box each is listed on), then the
+// formats of a current desktop.
 constexpr ProfileDefault kExtensions[] = {
-    {"mid", "Sequencer"},  {"midi", "Sequencer"}, {"rmi", "Sequencer"},  {"wav", "waveaudio"},
-    {"avi", "AVIVideo"},   {"cda", "CDAudio"},    {"aif", "MPEGVideo"},  {"aifc", "MPEGVideo"},
-    {"aiff", "MPEGVideo"}, {"au", "MPEGVideo"},   {"snd", "MPEGVideo"},  {"m3u", "MPEGVideo"},
-    {"mp3", "MPEGVideo"},  {"mp2", "MPEGVideo"},  {"mpa", "MPEGVideo"},  {"mpe", "MPEGVideo"},
-    {"mpeg", "MPEGVideo"}, {"mpg", "MPEGVideo"},  {"mpv2", "MPEGVideo"}, {"mp2v", "MPEGVideo"},
-    {"m1v", "MPEGVideo"},  {"asf", "MPEGVideo2"}, {"asx", "MPEGVideo2"}, {"ivf", "MPEGVideo2"},
-    {"wax", "MPEGVideo2"}, {"wvx", "MPEGVideo2"}, {"wm", "MPEGVideo2"},  {"wmx", "MPEGVideo2"},
-    {"wma", "MPEGVideo2"}, {"wmp", "MPEGVideo2"}, {"wmv", "MPEGVideo2"}, {"dat", "MPEGVideo"},
-    {"cjt", "MPEGVideo"},  {"flac", "MPEGVideo"}, {"ogg", "MPEGVideo"},  {"oga", "MPEGVideo"},
-    {"opus", "MPEGVideo"}, {"m4a", "MPEGVideo"},  {"aac", "MPEGVideo"},  {"mp4", "MPEGVideo"},
-    {"m4v", "MPEGVideo"},  {"mkv", "MPEGVideo"},  {"webm", "MPEGVideo"}, {"mov", "MPEGVideo"},
-    {"wv", "MPEGVideo"},
+    {"mid", "Sequencer", 1},  {"midi", "Sequencer", 1}, {"rmi", "Sequencer", 1},
+    {"wav", "waveaudio", 1},  {"avi", "AVIVideo", 1},   {"cda", "CDAudio", 1},
+    {"aif", "MPEGVideo", 1},  {"aifc", "MPEGVideo", 1}, {"aiff", "MPEGVideo", 1},
+    {"au", "MPEGVideo", 1},   {"snd", "MPEGVideo", 1},  {"m3u", "MPEGVideo", 2},
+    {"mp3", "MPEGVideo", 2},  {"mp2", "MPEGVideo", 2},  {"mpa", "MPEGVideo", 2},
+    {"mpe", "MPEGVideo", 2},  {"mpeg", "MPEGVideo", 2}, {"mpg", "MPEGVideo", 2},
+    {"mpv2", "MPEGVideo", 2}, {"mp2v", "MPEGVideo", 2}, {"m1v", "MPEGVideo", 2},
+    {"asf", "MPEGVideo2", 3}, {"asx", "MPEGVideo2", 3}, {"ivf", "MPEGVideo2", 3},
+    {"wax", "MPEGVideo2", 3}, {"wvx", "MPEGVideo2", 3}, {"wm", "MPEGVideo2", 3},
+    {"wmx", "MPEGVideo2", 3}, {"wma", "MPEGVideo2", 3}, {"wmp", "MPEGVideo2", 3},
+    {"wmv", "MPEGVideo2", 3}, {"dat", "MPEGVideo", 3},  {"cjt", "MPEGVideo", 2},
+    {"flac", "MPEGVideo"},    {"ogg", "MPEGVideo"},     {"oga", "MPEGVideo"},
+    {"opus", "MPEGVideo"},    {"m4a", "MPEGVideo"},     {"aac", "MPEGVideo"},
+    {"mp4", "MPEGVideo"},     {"m4v", "MPEGVideo"},     {"mkv", "MPEGVideo"},
+    {"webm", "MPEGVideo"},    {"mov", "MPEGVideo"},     {"wv", "MPEGVideo"},
 };
 
 constexpr ProfileDefault kDrivers[] = {

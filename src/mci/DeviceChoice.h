@@ -13,6 +13,9 @@ namespace mci {
 struct ProfileDefault {
     std::string_view key;
     std::string_view value;
+    // For the extensions the player registers: the line of its box that lists this one (1-3);
+    // 0 for a format this library only knows by default.
+    int registeredLine = 0;
 };
 
 // Built-in [mci extensions] entries (extension -> device type) and [mci] entries (device type ->

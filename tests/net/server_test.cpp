@@ -270,9 +270,10 @@ TEST(Server, OneHostThatFloodsHoldsOnlyItsShareOfTheThreads) {
 }
 
 TEST(Server, DestructionWaitsForAHandlerThatOutlastsItsConnection) {
-    std::atomic<bool> returned{false};
+    std::atomic<bool> started{false}, returned{false};
     auto server = std::make_unique<TTcpServer>();
     server->OnAccept = [&](TTcpServer&, TCustomIpClient& client) {
+        started = true;
         client.ReadLine();
         // Still busy after the cut, as a handler answering a slow host would be.
         std::this_thread::sleep_for(5300ms);
@@ -281,10 +282,7 @@ TEST(Server, DestructionWaitsForAHandlerThatOutlastsItsConnection) {
     server->SetLocalPort("0");
     server->SetActive(true);
     Peer silent(PortOf(*server));
-    ASSERT_TRUE(WaitFor([&] {
-        return server->AcceptThread()->ParkedCount() == 0 &&
-               server->AcceptThread()->PoolCount() == 1;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
     server.reset();
     EXPECT_TRUE(returned) << "the server was destroyed under a running handler";
 }

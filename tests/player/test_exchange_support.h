@@ -62,8 +62,8 @@ inline bool deliver(const std::string& host, int port, const std::string& bytes,
     ::shutdown(fd, SHUT_WR);
     char sink[256];
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline && readable(fd, 100ms) &&
-           ::recv(fd, sink, sizeof sink, 0) > 0) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readable(fd, 100ms) && ::recv(fd, sink, sizeof sink, 0) <= 0) break;
     }
     ::close(fd);
     return true;

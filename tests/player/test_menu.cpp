@@ -8,7 +8,7 @@
 #include "PlayerHarness.h"
 #include "mci/MciProfile.h"
 #include "platform/profile/ProfileFile.h"
-#include "player/FormatRegistration.h"
+#include "media/Formats.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +84,11 @@ TEST_F(MenuTest, FormatRegistrationWritesTheEntriesAndShowsTheList) {
               "mid,midi,rmi,wav,avi,cda,aif,aifc,aiff,au,snd\r"
               "m3u,mp3,mp2,mpa,mpe,mpeg,mpg,mpv2,mp2v,m1v,cjt\r"
               "asf,asx,ivf,wax,wvx,wm,wmx,wma,wmp,wmv,dat");
-    for (const MciConfigEntry& e : mciConfigEntries()) {
+    for (const FormatRegistrationEntry& e : formatRegistration()) {
         EXPECT_EQ(profile::readProfileString(mciProfilePath(e.file), e.section, e.key), e.value)
             << e.key;
     }
-    EXPECT_EQ(mciConfigEntries().size(), 41u);
+    EXPECT_EQ(formatRegistration().size(), 41u);
     const std::string first = readFile(win) + readFile(system);
     EXPECT_NE(first.find("; the user's own"), std::string::npos);
     EXPECT_EQ(profile::readProfileString(win, "fonts", "x"), "1");
@@ -112,7 +112,7 @@ TEST_F(MenuTest, RegisteredExtensionsOpenThroughTheirDevice) {
     const fs::path dir = fs::path(std::getenv("HOME")) / "formats";
     fs::create_directories(dir);
     int opened = 0;
-    for (const MciConfigEntry& e : mciConfigEntries()) {
+    for (const FormatRegistrationEntry& e : formatRegistration()) {
         const std::string type = e.value;
         if (std::string(e.file) != "win.ini" || type == "Sequencer" || type == "CDAudio") continue;
         SCOPED_TRACE(e.key);
