@@ -41,6 +41,7 @@ void TVP2::mainboardMouseDown(Qt::MouseButton, int X, int Y) {
     if (on(RegionId::Seek)) {
         const double fraction = divide(X - kSeekLeft, kSeekWidth);
         ask([&](PlayerCore& core) { return core.seekTo(fraction); });
+        if (onSeeked) onSeeked();
     }
     if (on(RegionId::Playlist)) listpan->show();
     if (on(RegionId::Close)) close();
@@ -79,6 +80,7 @@ void TVP2::pressButton(RegionId button) {
 
 void TVP2::seekBy(int32_t ms) {
     ask([ms](PlayerCore& core) { core.seekBy(ms); });
+    if (onSeeked) onSeeked();
 }
 
 void TVP2::mainboardMouseUp() { core_.endDrag(); }

@@ -182,6 +182,12 @@ PlayerView PlayerCore::openFiles(std::vector<std::string> files) {
     return view;
 }
 
+PlayerView PlayerCore::openUri(const std::string& path) {
+    PlayerView view = openFiles({path});
+    view.merge(selectRow(0));  // a track playing now ends at once
+    return view;
+}
+
 PlayerView PlayerCore::openNetworkPath(const std::string& path) {
     PlayerView view = replaceList({path});
     trackno_ = 0;

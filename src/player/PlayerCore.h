@@ -71,6 +71,8 @@ public:
     PlayerView replaceList(std::vector<std::string> entries);
     // The open dialog's choice: replaces the list, the next track to open is the first.
     PlayerView openFiles(std::vector<std::string> files);
+    // A file the desktop hands over: the list, and it plays at once, as one named at start-up.
+    PlayerView openUri(const std::string& path);
     // A typed network path: the list, the first entry next, the title cleared.
     PlayerView openNetworkPath(const std::string& path);
     // Deletes the entry the list shows selected (-1: none); nothing is selected afterwards.

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
@@ -276,9 +278,37 @@ void TVP2::paint(const PlayerView& view) {
         if (view.marker->left) Abar->move(*view.marker->left, Abar->y());
     }
     if (view.title) showname->setText(qbytes(*view.title));
-    if (view.titleTip) showname->setToolTip(qbytes(*view.titleTip));
+    if (view.titleTip) showTrackTip(*view.titleTip);
     syncTimers();
+    if (onStateShown) onStateShown();
     if (view.message) dialogs().messageDialog(QString::fromStdString(*view.message));
+}
+
+// The path, and below it what the track's tags say.
+void TVP2::showTrackTip(const std::string& path) {
+    currentTags_ = readTrackTags(path);
+    QStringList about;
+    for (const std::string* part : {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
+        if (!part->empty()) about << QString::fromStdString(*part);
+    }
+    showname->setToolTip(qbytes(path) + "\n" + about.join(" - "));
+}
+
+void TVP2::openUri(const std::string& path) {
+    ask([&](PlayerCore& core) { return core.openUri(path); });
+}
+
+void TVP2::setVolume(double volume) {
+    const int position = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * ProgressBar1->Max()));
+    ProgressBar1->SetPosition(position);
+    ProgressBar1MouseUp(0, 0);
+}
+
+void TVP2::raiseWindow() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TVP2::replaceList(const std::vector<std::string>& entries) {

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -29,6 +30,7 @@
 
 #include "media/MediaPlayer.h"
 #include "platform/skin/SkinLayout.h"
+#include "platform/tags/TrackTags.h"
 #include "player/Dialogs.h"
 #include "player/PlayerCore.h"
 #include "player/SkinWidgets.h"
@@ -169,6 +171,18 @@ public:
     void keyPressed(KeyAction action);
     // Replaces the list as a drop does; what plays stays.
     void replaceList(const std::vector<std::string>& entries);
+    // A file handed over by the desktop: played as a file named at start-up is, at once.
+    void openUri(const std::string& path);
+    // Sets the system volume as a release of the volume bar at that height does (0..1).
+    void setVolume(double volume);
+    void raiseWindow();
+    // What the tags of the track the title shows say about it.
+    const TrackTags& currentTags() const { return currentTags_; }
+
+    // Told after the window showed a change (a command, a tick, a volume poll), and after a
+    // seek command: the desktop's remote control listens here.
+    std::function<void()> onStateShown;
+    std::function<void()> onSeeked;
 
     // Tm1 runs exactly while the core plays.
     bool Tm1Enabled() const { return Tm1.isActive(); }
@@ -194,6 +208,7 @@ private:
     template <class Command>
     void ask(Command&& command);
     void paint(const PlayerView& view);
+    void showTrackTip(const std::string& path);
     void syncTimers();
     void playlistChoose();
     void playlistSave();
@@ -202,6 +217,7 @@ private:
 
     TVP2Services services_;
     PlayerCore core_;
+    TrackTags currentTags_;
     bool shown_ = false;
 
     // What the server's connection threads share with the window: what to answer, the

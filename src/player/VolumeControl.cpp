@@ -29,4 +29,5 @@ void TVP2::ProgressBar1MouseUp(int, int) {
 
 void TVP2::TM2Timer() {
     ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
+    if (onStateShown) onStateShown();
 }

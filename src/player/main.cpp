@@ -6,10 +6,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "net/Sockets.h"
 #include "platform/volume/PulseWaveOutVolume.h"
+#include "platform/mpris/HandOver.h"
+#include "player/DesktopBridge.h"
 #include "player/ExchangeRules.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
@@ -33,23 +37,45 @@ std::string runningProgramPath(const char* argv0) {
     return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath().toStdString();
 }
 
+// "--new-instance" asks for a window of its own even while a player runs in this session.
+bool takeNewInstanceFlag(std::vector<std::string>& arguments) {
+    const auto it = std::find(arguments.begin(), arguments.end(), "--new-instance");
+    if (it == arguments.end()) return false;
+    arguments.erase(it);
+    return true;
+}
+
+std::optional<std::string> firstArgument(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    return arguments.front();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     StartSockets();
     preferXWayland();
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool newInstance = takeNewInstanceFlag(arguments);
     const std::string programPath = runningProgramPath(argv[0]);
 
     int status = 0;
     {
         VuroApplication app(argc, argv);
+        // One player per session: the running one takes the file and comes to the front.
+        if (!newInstance && handOverToRunningPlayer(firstArgument(arguments))) return 0;
         SystemMciLayer mci;
         PulseWaveOutVolume volume;
         UsershareService share;
-        removeLeftoverShare(share);
         QtDialogs dialogs;
         TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath, arguments});
+        DesktopBridge desktop(window);
+        // Two starts at once (a file manager opening several files) both found no player; the
+        // one that did not get the name hands its file to the one that did.
+        if (!desktop.publish() && !newInstance &&
+            handOverToRunningPlayer(firstArgument(arguments))) {
+            return 0;
+        }
         window.show();
         // A file named on the command line starts as soon as the message loop runs, not one
         // timer interval later: the first tick is brought forward, the later ones keep Tm1's beat.
@@ -58,6 +84,8 @@ int main(int argc, char** argv) {
                 if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
             });
         }
+        // After the first sound has started: asks the share service, which takes a moment.
+        QTimer::singleShot(0, &window, [&share] { removeLeftoverShare(share); });
         status = app.exec();
     }
     closeAllMediaDevices();
