@@ -15,6 +15,7 @@
 #include "mci/Core.h"
 #include "mci/Notify.h"
 #include "mci/mci.h"
+#include "platform/base/Text.h"
 
 namespace mci {
 namespace {
@@ -23,13 +24,6 @@ struct Words {
     std::vector<std::string> list;
     DWORD flags = 0;  // MCI_WAIT, MCI_NOTIFY
 };
-
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 MCIERROR split(std::string_view text, Words& words) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -52,8 +46,8 @@ MCIERROR split(std::string_view text, Words& words) {
     // Trailing "wait" / "notify", each at most once.
     while (words.list.size() > 2) {
         const std::string& last = words.list.back();
-        const DWORD flag = sameText(last, "wait")     ? MCI_WAIT
-                           : sameText(last, "notify") ? MCI_NOTIFY
+        const DWORD flag = sameTextIgnoringCase(last, "wait")     ? MCI_WAIT
+                           : sameTextIgnoringCase(last, "notify") ? MCI_NOTIFY
                                                       : 0;
         if (!flag) break;
         if (words.flags & flag) return MCIERR_DUPLICATE_FLAGS;
@@ -65,7 +59,7 @@ MCIERROR split(std::string_view text, Words& words) {
 
 // The devices a name addresses; an error when none is open under that name.
 MCIERROR devicesNamed(const std::string& name, std::vector<MCIDEVICEID>& ids) {
-    if (sameText(name, "all")) {
+    if (sameTextIgnoringCase(name, "all")) {
         ids = openDevices();
         return 0;
     }
@@ -113,7 +107,7 @@ MCIERROR matchSet(const std::vector<std::string>& words, const SetPhrase*& found
         const auto expected = phraseWords(phrase.words);
         size_t same = 0;
         while (same < words.size() && same < expected.size() &&
-               sameText(words[same], expected[same])) {
+               sameTextIgnoringCase(words[same], expected[same])) {
             ++same;
         }
         if (same == expected.size() && same == words.size()) {
@@ -138,7 +132,7 @@ MCIERROR runSet(const Words& words, DWORD_PTR callback) {
     std::vector<MCIDEVICEID> ids;
     if (MCIERROR error = devicesNamed(name, ids)) {
         // The CD door needs no open device: the drive is reached directly.
-        if (!door || !sameText(name, "cdaudio")) return error;
+        if (!door || !sameTextIgnoringCase(name, "cdaudio")) return error;
         error = setCdDoor(phrase->flags & MCI_SET_DOOR_OPEN);
         if (!error && (words.flags & MCI_NOTIFY)) postNotify(callback, MCI_NOTIFY_SUCCESSFUL, 0);
         return error;
@@ -160,7 +154,7 @@ MCIERROR runClose(const Words& words, DWORD_PTR callback) {
     MCI_GENERIC_PARMS parms;
     parms.dwCallback = callback;
     const auto params = reinterpret_cast<DWORD_PTR>(&parms);
-    if (sameText(words.list[1], "all")) {
+    if (sameTextIgnoringCase(words.list[1], "all")) {
         return mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, words.flags, params);
     }
     const MCIDEVICEID id = deviceNamed(words.list[1]);
@@ -190,7 +184,7 @@ MCIERROR mciSendString(const char* command, char* returnBuffer, unsigned returnL
     if (MCIERROR error = split(command ? command : "", words)) return error;
     if (words.list.empty()) return MCIERR_MISSING_COMMAND_STRING;
     for (const Verb& verb : kVerbs) {
-        if (!sameText(words.list[0], verb.word)) continue;
+        if (!sameTextIgnoringCase(words.list[0], verb.word)) continue;
         if (words.list.size() < 2) return MCIERR_MISSING_DEVICE_NAME;
         return verb.run(words, callback);
     }

@@ -22,6 +22,7 @@
 #include "mci/Element.h"
 #include "mci/Notify.h"
 #include "mci/mci.h"
+#include "platform/base/Text.h"
 
 namespace mci {
 namespace {
@@ -85,19 +86,6 @@ constexpr CommandRule kCommands[] = {
 
 constexpr auto kForever = std::chrono::hours(24 * 365);
 
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 Slot* findSlot(MCIDEVICEID id) {
     for (auto& slot : devices) {
         if (slot->id == id) return slot.get();
@@ -135,7 +123,7 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
         if (!p->lpstrAlias || !*p->lpstrAlias) return MCIERR_MISSING_STRING_ARGUMENT;
         alias = p->lpstrAlias;
         for (const auto& slot : devices) {
-            if (sameText(slot->alias, alias)) return MCIERR_DUPLICATE_ALIAS;
+            if (sameTextIgnoringCase(slot->alias, alias)) return MCIERR_DUPLICATE_ALIAS;
         }
     }
 
@@ -159,7 +147,7 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     }
     std::optional<std::string> driverFile = driverFileForType(request.typeName);
     if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
-    request.driverFile = lower(*driverFile);
+    request.driverFile = lowerAscii(*driverFile);
     DeviceFactory make = driverFor(request.driverFile);
     if (!make) return MCIERR_CANNOT_LOAD_DRIVER;
     if (byElement && !element.stored) {
@@ -339,10 +327,10 @@ std::vector<MCIDEVICEID> openDevices() {
 
 MCIDEVICEID deviceNamed(std::string_view name) {
     for (const auto& slot : devices) {
-        if (!slot->alias.empty() && sameText(slot->alias, name)) return slot->id;
+        if (!slot->alias.empty() && sameTextIgnoringCase(slot->alias, name)) return slot->id;
     }
     for (const auto& slot : devices) {
-        if (slot->alias.empty() && sameText(slot->typeName, name)) return slot->id;
+        if (slot->alias.empty() && sameTextIgnoringCase(slot->typeName, name)) return slot->id;
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 
 #include "mci/MciProfile.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/base/Text.h"
+#include "platform/base/XdgFolders.h"
 
 namespace mci {
 namespace {
@@ -39,13 +41,6 @@ constexpr ProfileDefault kDrivers[] = {
     {"MPEGVideo", "mciqtz.drv"}, {"MPEGVideo2", "mciqtz.drv"},
 };
 
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 std::optional<std::string> lookUp(const char* file, std::string_view section, std::string_view key,
                                   std::span<const ProfileDefault> defaults) {
     if (key.empty()) return std::nullopt;
@@ -53,17 +48,11 @@ std::optional<std::string> lookUp(const char* file, std::string_view section, st
         profile::readProfileString(mciProfilePath(file), section, key);
     if (!value) {
         for (const ProfileDefault& entry : defaults) {
-            if (sameText(entry.key, key)) value = std::string(entry.value);
+            if (sameTextIgnoringCase(entry.key, key)) value = std::string(entry.value);
         }
     }
     if (value && value->empty()) return std::nullopt;
     return value;
-}
-
-std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
 }
 
 }  // namespace
@@ -82,10 +71,7 @@ std::optional<std::string> driverFileForType(std::string_view typeName) {
 }  // namespace mci
 
 std::string mciProfileDirectory() {
-    // Relative values of XDG_CONFIG_HOME are ignored, as the base directory rules ask.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = (config && config[0] == '/') ? config : mci::homeDirectory() + "/.config";
-    return base + "/vuro";
+    return xdgConfigHome() + "/vuro";
 }
 
 std::string mciProfilePath(std::string_view fileName) {

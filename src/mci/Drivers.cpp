@@ -8,6 +8,7 @@
 #include "mci/MpvEngine.h"
 #include "mci/cd/CdDevice.h"
 #include "mci/midi/MidiDevice.h"
+#include "platform/base/Text.h"
 
 namespace mci {
 namespace {
@@ -23,18 +24,11 @@ constexpr DriverEntry kDrivers[] = {
     {"mciseq.drv", makeMidiDevice}, {"mcicda.drv", makeCdDevice, true},
 };
 
-bool sameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 }  // namespace
 
 DeviceFactory driverFor(std::string_view driverFile) {
     for (const DriverEntry& entry : kDrivers) {
-        if (sameText(entry.file, driverFile)) return entry.make;
+        if (sameTextIgnoringCase(entry.file, driverFile)) return entry.make;
     }
     return {};
 }
@@ -43,7 +37,7 @@ void settleDrivers(std::chrono::milliseconds limit) { waitForRetiredEngines(limi
 
 bool driverTakesUnstoredElements(std::string_view driverFile) {
     for (const DriverEntry& entry : kDrivers) {
-        if (sameText(entry.file, driverFile)) return entry.unstoredElements;
+        if (sameTextIgnoringCase(entry.file, driverFile)) return entry.unstoredElements;
     }
     return false;
 }

@@ -19,10 +19,6 @@ constexpr unsigned kErrorTextSize = 4096;
 // times, so a plain zero is the least surprising value.
 constexpr DWORD kFailedStatus = 0;
 
-// Device types that can step frame by frame.
-constexpr std::array<DWORD, 4> kSteppingTypes = {
-    MCI_DEVTYPE_VCR, MCI_DEVTYPE_OVERLAY, MCI_DEVTYPE_ANIMATION, MCI_DEVTYPE_DIGITAL_VIDEO};
-
 template <typename Block>
 DWORD_PTR asParam(Block& block) {
     return reinterpret_cast<DWORD_PTR>(&block);
@@ -84,7 +80,7 @@ void TMediaPlayer::Open() {
 
     isOpen_ = true;
     deviceId_ = parms.wDeviceID;
-    frameStep_ = Length() / 10;
+    Length();  // the step size a tenth of it gives: this player never steps
     gatherDeviceCaps();
     querySourceAndDestination();
     if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(MCI_FORMAT_TMSF);
@@ -100,25 +96,20 @@ void TMediaPlayer::gatherDeviceCaps() {
                          asParam(parms));
         return parms.dwReturn;
     };
-    canPlay_ = (query(MCI_GETDEVCAPS_CAN_PLAY) & 0xFF) != 0;
-    canRecord_ = (query(MCI_GETDEVCAPS_CAN_RECORD) & 0xFF) != 0;
-    canEject_ = (query(MCI_GETDEVCAPS_CAN_EJECT) & 0xFF) != 0;
+    // Every capability is asked as the device opens; only video changes what this player does.
+    for (DWORD item : {MCI_GETDEVCAPS_CAN_PLAY, MCI_GETDEVCAPS_CAN_RECORD, MCI_GETDEVCAPS_CAN_EJECT})
+        query(item);
     hasVideo_ = (query(MCI_GETDEVCAPS_HAS_VIDEO) & 0xFF) != 0;
-    const DWORD type = query(MCI_GETDEVCAPS_DEVICE_TYPE);
-    for (DWORD stepping : kSteppingTypes) {
-        if (type == stepping) canStep_ = true;
-    }
+    query(MCI_GETDEVCAPS_DEVICE_TYPE);
 }
 
 void TMediaPlayer::querySourceAndDestination() {
     // The picture is never attached to a window of ours: a device with video keeps its own
-    // default window, so both queries only record the size.
+    // default window, and the sizes the queries give are not needed.
     for (DWORD which : {MCI_ANIM_WHERE_SOURCE, MCI_ANIM_WHERE_DESTINATION}) {
         MCI_ANIM_RECT_PARMS parms;
         parms.dwCallback = callback_;
         lastError_ = mci_.sendCommand(deviceId_, MCI_WHERE, which, asParam(parms));
-        pictureWidth_ = parms.rc.right - parms.rc.left;
-        pictureHeight_ = parms.rc.bottom - parms.rc.top;
     }
 }
 

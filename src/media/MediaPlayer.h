@@ -110,8 +110,5 @@ private:
     bool notifyRequest_ = false;
     bool notifyArmed_ = false;
     uint8_t notifyValue_ = nvSuccessful;
-    bool canPlay_ = false, canRecord_ = false, canEject_ = false, hasVideo_ = false;
-    bool canStep_ = false;
-    int32_t frameStep_ = 0;
-    int32_t pictureWidth_ = 0, pictureHeight_ = 0;
+    bool hasVideo_ = false;
 };

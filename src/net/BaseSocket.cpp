@@ -130,11 +130,6 @@ void TBaseSocket::ReportError() {
     if (OnError) OnError(*this, code);
 }
 
-void TBaseSocket::NotifyReceived(const void* buffer, int& dataLen) {
-    if (OnReceive) OnReceive(*this, buffer, dataLen);
-    receivedCount_ += dataLen;
-}
-
 void TBaseSocket::NotifySent(const void* buffer, int& dataLen) {
     if (OnSend) OnSend(*this, buffer, dataLen);
 }
@@ -157,10 +152,7 @@ int TBaseSocket::ReadBytes(void* buffer, int count, int flags) {
     const int handle = socketHandle_;
     int r = CheckResult(
         RetryInterrupted([&] { return static_cast<int>(::recv(handle, buffer, count, flags)); }));
-    if (r != SOCKET_ERROR) {
-        int dataLen = r;
-        NotifyReceived(buffer, dataLen);
-    }
+    if (r != SOCKET_ERROR) receivedCount_ += r;
     return r;
 }
 

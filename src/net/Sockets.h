@@ -63,7 +63,7 @@ enum class TServerSocketBlockMode : uint8_t {
 
 using TSocketNotifyEvent = std::function<void(TBaseSocket& sender)>;
 // dataLen may be changed by the handler: for OnSend it is the count that goes out (clamped to the
-// buffer), for OnReceive the count added to ReceivedCount.
+// buffer).
 using TSocketDataEvent = std::function<void(TBaseSocket& sender, const void* buf, int& dataLen)>;
 using TSocketErrorEvent = std::function<void(TBaseSocket& sender, int socketError)>;
 using TSocketAcceptEvent = std::function<void(TTcpServer& sender, TCustomIpClient& clientSocket)>;
@@ -103,7 +103,6 @@ class TBaseSocket {
     virtual void Close();
 
     // Each returns the count, or -1 (reported) on failure.
-    int PeekBytes(void* buffer, int count);
     int ReadBytes(void* buffer, int count, int flags);
     int WriteBytes(const void* buffer, int count, int flags);
     // One send of text followed by delimiter.
@@ -115,21 +114,15 @@ class TBaseSocket {
     std::string ReadLine(const std::string& delimiter = "\r\n");
     bool LineComplete() const { return lineComplete_; }
 
-    // Waits until one of the wanted conditions (a non-null flag) holds; milliseconds < 0 waits
-    // without limit. Returns false at once, flags untouched, if the endpoint is not active.
-    bool WaitSocket(bool* readReady, bool* writeReady, bool* exceptFlag, int milliseconds);
-
     // Returns result; when it is -1 the current errno goes to OnError first.
     virtual int CheckResult(int result);
 
     TSocketNotifyEvent OnCreateHandle;
     TSocketNotifyEvent OnDestroyHandle;
     TSocketErrorEvent OnError;
-    TSocketDataEvent OnReceive;
     TSocketDataEvent OnSend;
 
   protected:
-    virtual void NotifyReceived(const void* buffer, int& dataLen);
     virtual void NotifySent(const void* buffer, int& dataLen);
     virtual void NotifyHandleCreated();
     virtual void NotifyHandleDestroyed();
@@ -142,8 +135,14 @@ class TBaseSocket {
 
     void StoreBlockMode(TSocketBlockMode value) { blockMode_ = value; }
     void AdoptHandle(int handle);
+    // Waits until one of the wanted conditions (a non-null flag) holds; milliseconds < 0 waits
+    // without limit. Returns false at once, flags untouched, if the endpoint is not active.
+    bool WaitSocket(bool* readReady, bool* writeReady, bool* exceptFlag, int milliseconds);
 
   private:
+    // The count, or -1 (reported) on failure; the bytes stay to be read.
+    int PeekBytes(void* buffer, int count);
+
     bool loading_ = false;
     bool active_ = false;
     TSocketBlockMode blockMode_ = TSocketBlockMode::bmBlocking;
@@ -303,7 +302,6 @@ class TTcpServer : public TCustomTcpServer {
 
     TSocketAcceptEvent OnAccept;
     TGetThreadEvent OnGetThread;
-    TSocketNotifyEvent OnListening;  // published for completeness; never raised
 
   protected:
     void NotifyAccepted(TCustomIpClient& client) override;
@@ -329,10 +327,10 @@ class TServerSocketThread {
     // Connection threads in the pool, and how many of them are parked (waiting for a connection).
     int PoolCount() const;
     int ParkedCount() const;
+  private:
     // A new suspended connection thread bound to this accept thread (not yet in the pool).
     TClientSocketThread* CreateClientThread();
 
-  private:
     TServerSocketThread(std::shared_ptr<sockets_detail::ServerHub> hub,
                         std::shared_ptr<sockets_detail::Listener> listener);
     ~TServerSocketThread();

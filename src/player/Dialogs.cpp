@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "player/FileNames.h"
 #include "player/Texts.h"
 
 QStringList qtNameFilters(const QString& filter) {
@@ -45,12 +46,12 @@ std::optional<std::vector<std::string>> QtDialogs::openFiles(QWidget* parent,
     if (request.options & ofOldStyleDialog) dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setSizeGripEnabled(request.options & ofEnableSizing);
     if (!request.fileName.empty()) {
-        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.fileName)));
+        dialog.selectFile(displayName(request.fileName));
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
     for (const QString& f : dialog.selectedFiles())
-        files.push_back(QFile::encodeName(f).toStdString());
+        files.push_back(fileNameBytes(f));
     if (files.empty()) return std::nullopt;
     return files;
 }

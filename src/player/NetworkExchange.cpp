@@ -18,6 +18,7 @@
 
 #include "net/Sockets.h"
 #include "platform/system/ComputerName.h"
+#include "player/FileNames.h"
 #include "player/ExchangeRules.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
@@ -40,8 +41,6 @@ std::string connectedAddress(int handle) {
     char text[INET_ADDRSTRLEN] = {};
     return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : std::string();
 }
-
-QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 }  // namespace
 
@@ -74,9 +73,9 @@ void TVP2::N_SendClick() {
         if (auto problem = guestAccessProblem(folderPart(MP.FileName), fileNamePart(MP.FileName))) {
             const QString text =
                 problem->need.empty()
-                    ? QString::fromUtf8(kGuestCannotReachMessage).arg(qbytes(problem->path))
+                    ? QString::fromUtf8(kGuestCannotReachMessage).arg(displayName(problem->path))
                     : QString::fromUtf8(kGuestCannotReadMessage)
-                          .arg(qbytes(problem->path), problem->need.c_str());
+                          .arg(displayName(problem->path), problem->need.c_str());
             dialogs().messageDialog(text);
             return;
         }
@@ -143,11 +142,12 @@ bool TVP2::ShareMediaFolder() {
     services_.share.DelShare(nullptr, kShareName);
     QThread::msleep(500);  // lets the server drop the old share before the name is reused
     const uint32_t status =
-        services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark, 0, 513, "", "");
+        services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark, STYPE_DISKTREE,
+                                 SHI50F_RDONLY | SHI50F_SYSTEM, "", "");
     if (status != NERR_Success) {
         core_.setNetPath({});
         dialogs().messageDialog(
-            QString::fromUtf8(kShareFailedMessage).arg(qbytes(folder)).arg(status));
+            QString::fromUtf8(kShareFailedMessage).arg(displayName(folder)).arg(status));
         return false;
     }
     core_.setNetPath("\\\\" + ReadComputerName() + "\\" + kShareName + "\\" +

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "player/FileNames.h"
 #include "player/PlaylistFormat.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
@@ -47,6 +48,6 @@ void TVP2::playlistSave() {
     const QString name = dialogs().inputBox(kSaveCaption, kSavePrompt, QString());
     if (name.isEmpty()) return;
     const std::string path =
-        playlistSavePath(playlistSaveFolder(core_.appPath()), QFile::encodeName(name).toStdString());
+        playlistSavePath(playlistSaveFolder(core_.appPath()), fileNameBytes(name));
     if (auto error = writePlaylistFile(path, core_.entries())) throw std::runtime_error(*error);
 }

@@ -12,6 +12,7 @@
 
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
+#include "player/FileNames.h"
 #include "player/ExchangeRules.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
@@ -47,8 +48,6 @@ QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
     setTextColour(label, s.colour);
     return label;
 }
-
-QString qbytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
 }  // namespace
 
@@ -277,7 +276,7 @@ void TVP2::paint(const PlayerView& view) {
         Abar->adjustSize();
         if (view.marker->left) Abar->move(*view.marker->left, Abar->y());
     }
-    if (view.title) showname->setText(qbytes(*view.title));
+    if (view.title) showname->setText(displayName(*view.title));
     if (view.titleTip) showTrackTip(*view.titleTip);
     syncTimers();
     if (onStateShown) onStateShown();
@@ -291,7 +290,7 @@ void TVP2::showTrackTip(const std::string& path) {
     for (const std::string* part : {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
         if (!part->empty()) about << QString::fromStdString(*part);
     }
-    showname->setToolTip(qbytes(path) + "\n" + about.join(" - "));
+    showname->setToolTip(displayName(path) + "\n" + about.join(" - "));
 }
 
 void TVP2::openUri(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include "share/RunProgram.h"
 #include "share/ShareService.h"
+#include "platform/base/Text.h"
 
 namespace {
 
@@ -15,18 +16,11 @@ constexpr const char* kEveryone = "S-1-1-0";
 
 bool empty(const char* text) { return text == nullptr || *text == '\0'; }
 
-// A control character could start a new line in the usershare file that net writes.
-bool hasControl(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) return true;
-    }
-    return false;
-}
-
 // The characters net refuses in a usershare name, the brackets that its look-up would read as a
-// wildcard (Windows refuses them in share names too), and the level-50 length limit.
+// wildcard (Windows refuses them in share names too), the level-50 length limit, and control
+// characters, which could start a new line in the usershare file that net writes.
 bool validShareName(std::string_view name) {
-    return !name.empty() && name.size() <= kMaxShareNameLength && !hasControl(name) &&
+    return !name.empty() && name.size() <= kMaxShareNameLength && !hasControlCharacters(name) &&
            name.find_first_of("%<>*?|/\\+=;:\",[]") == std::string_view::npos;
 }
 
@@ -91,9 +85,9 @@ uint32_t UsershareService::AddShare(const char* server, const char* path, const 
                                     const char* rwPassword, const char* roPassword) {
     if (!isThisComputer(server)) return ERROR_BAD_NETPATH;
     if (empty(netName) || !validShareName(netName)) return ERROR_INVALID_PARAMETER;
-    if (empty(path) || path[0] != '/' || hasControl(path)) return ERROR_INVALID_PARAMETER;
+    if (empty(path) || path[0] != '/' || hasControlCharacters(path)) return ERROR_INVALID_PARAMETER;
     const char* comment = remark ? remark : "";
-    if (hasControl(comment)) return ERROR_INVALID_PARAMETER;
+    if (hasControlCharacters(comment)) return ERROR_INVALID_PARAMETER;
     if (type != STYPE_DISKTREE) return ERROR_NOT_SUPPORTED;
     if (!empty(rwPassword) || !empty(roPassword)) return ERROR_NOT_SUPPORTED;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+#include "platform/base/XdgFolders.h"
 
 namespace mci {
 namespace {
@@ -29,30 +30,13 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
-std::vector<std::string> dataDirs() {
-    std::vector<std::string> dirs;
-    std::string home = env("XDG_DATA_HOME");
-    if (home.empty() && !env("HOME").empty()) home = env("HOME") + "/.local/share";
-    if (!home.empty()) dirs.push_back(home);
-    std::string list = env("XDG_DATA_DIRS");
-    if (list.empty()) list = "/usr/local/share:/usr/share";
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t colon = list.find(':', start);
-        if (colon == std::string::npos) colon = list.size();
-        if (colon > start) dirs.push_back(list.substr(start, colon - start));
-        start = colon + 1;
-    }
-    return dirs;
-}
-
 }  // namespace
 
 std::string findSoundFont() {
     if (std::string chosen = env("VURO_SOUNDFONT"); !chosen.empty() && readableFile(chosen)) {
         return chosen;
     }
-    for (const std::string& dir : dataDirs()) {
+    for (const std::string& dir : xdgDataFolders()) {
         for (std::string_view name : kCandidates) {
             std::string path = dir + "/" + std::string(name);
             if (readableFile(path)) return path;

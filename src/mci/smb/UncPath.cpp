@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "mci/smb/SmbReader.h"
+#include "platform/base/Text.h"
 
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool hasControl(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) return true;
-    }
-    return false;
-}
 
 // Letters, digits, "-", "_", "." and non-ASCII (a Windows computer name may be Chinese); no
 // character that a URL or libsmbclient reads as syntax (user@, :port, ?options, %xx).
@@ -38,12 +32,12 @@ bool validHost(std::string_view host) {
 
 // The characters Windows refuses in a share name.
 bool validShare(std::string_view share) {
-    return !share.empty() && !hasControl(share) &&
+    return !share.empty() && !hasControlCharacters(share) &&
            share.find_first_of("\"[]:|<>+=;,?*") == std::string_view::npos;
 }
 
 bool validPart(std::string_view part) {
-    return !part.empty() && part != "." && part != ".." && !hasControl(part);
+    return !part.empty() && part != "." && part != ".." && !hasControlCharacters(part);
 }
 
 std::string escape(std::string_view text) {

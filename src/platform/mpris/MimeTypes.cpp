@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include "platform/base/Text.h"
+#include "platform/base/XdgFolders.h"
 
 namespace {
 
@@ -29,12 +31,6 @@ constexpr ExtensionType builtinTypes[] = {
     {"m3u", "audio/x-mpegurl"}, {"cda", "application/x-cda"},
 };
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 void addOnce(std::vector<std::string>& list, const std::string& item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
@@ -50,7 +46,7 @@ void addGlobTypes(std::vector<std::string>& types, const std::string& extension,
         if (second == std::string::npos) continue;
         const std::string type = line.substr(first + 1, second - first - 1);
         const std::string glob = line.substr(second + 1, line.find(':', second + 1) - second - 1);
-        if (glob.rfind("*.", 0) == 0 && lowered(glob.substr(2)) == extension) addOnce(types, type);
+        if (glob.rfind("*.", 0) == 0 && lowerAscii(glob.substr(2)) == extension) addOnce(types, type);
     }
 }
 
@@ -59,28 +55,13 @@ std::string fileText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::string> dataFolders() {
-    std::vector<std::string> folders;
-    const char* home = std::getenv("HOME");
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome)
-        folders.push_back(dataHome);
-    else if (home && *home)
-        folders.push_back(std::string(home) + "/.local/share");
-    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::istringstream dirs(dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty()) folders.push_back(dir);
-    return folders;
-}
-
 }  // namespace
 
 std::vector<std::string> mimeTypesForExtensions(const std::vector<std::string>& extensions,
                                                 std::string_view globs2Text) {
     std::vector<std::string> types;
     for (const std::string& given : extensions) {
-        const std::string extension = lowered(given);
+        const std::string extension = lowerAscii(given);
         for (const ExtensionType& row : builtinTypes)
             if (extension == row.extension) addOnce(types, row.mimeType);
         addGlobTypes(types, extension, globs2Text);
@@ -90,6 +71,6 @@ std::vector<std::string> mimeTypesForExtensions(const std::vector<std::string>& 
 
 std::vector<std::string> mimeTypesForExtensions(const std::vector<std::string>& extensions) {
     std::string globs;
-    for (const std::string& folder : dataFolders()) globs += fileText(folder + "/mime/globs2");
+    for (const std::string& folder : xdgDataFolders()) globs += fileText(folder + "/mime/globs2");
     return mimeTypesForExtensions(extensions, globs);
 }

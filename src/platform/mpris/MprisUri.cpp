@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "platform/base/Text.h"
 
 namespace {
 
@@ -48,19 +49,13 @@ std::optional<std::string> percentDecoded(const std::string& text) {
     return out;
 }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::optional<std::string> localPathOf(const std::string& rest) {
     // rest follows "file:": "///path", "//localhost/path" or (as some desktops send) "/path".
     std::string path = rest;
     if (rest.rfind("//", 0) == 0) {
         const size_t slash = rest.find('/', 2);
         if (slash == std::string::npos) return std::nullopt;
-        const std::string host = lowered(rest.substr(2, slash - 2));
+        const std::string host = lowerAscii(rest.substr(2, slash - 2));
         if (!host.empty() && host != "localhost") return std::nullopt;
         path = rest.substr(slash);
     }
@@ -108,7 +103,7 @@ std::optional<std::string> pathForUri(const std::string& uri) {
     const std::string withoutSuffix = uri.substr(0, uri.find_first_of("?#"));
     const size_t colon = withoutSuffix.find(':');
     if (colon == std::string::npos) return std::nullopt;
-    const std::string scheme = lowered(withoutSuffix.substr(0, colon));
+    const std::string scheme = lowerAscii(withoutSuffix.substr(0, colon));
     const std::string rest = withoutSuffix.substr(colon + 1);
     if (scheme == "file") return localPathOf(rest);
     if (scheme == "smb") return uncPathOf(rest);

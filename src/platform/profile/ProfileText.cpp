@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <vector>
+#include "platform/base/Text.h"
 
 namespace profile {
 namespace {
@@ -34,13 +35,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 enum class Kind { Other, Section, Key };
@@ -82,7 +76,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
     for (size_t i = 0; i < at.lines.size(); ++i) {
         Parsed p = classify(at.lines[i].content, i == 0);
         if (!at.sectionFound) {
-            if (p.kind == Kind::Section && sameName(p.name, section)) {
+            if (p.kind == Kind::Section && sameTextIgnoringCase(p.name, section)) {
                 at.sectionFound = true;
                 at.sectionLine = at.lastNonBlank = i;
                 at.sectionEnd = at.lines.size();
@@ -94,7 +88,7 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
             break;
         }
         if (!trim(at.lines[i].content).empty()) at.lastNonBlank = i;
-        if (!at.keyLine && p.kind == Kind::Key && !key.empty() && sameName(p.name, key)) {
+        if (!at.keyLine && p.kind == Kind::Key && !key.empty() && sameTextIgnoringCase(p.name, key)) {
             at.keyLine = i;
         }
     }

@@ -6,6 +6,20 @@
 #include <string>
 #include <string_view>
 
+// Why a replacement failed. Create: the new file could not be made or put in place (nothing
+// changed); Write: its bytes could not all be written (the old file stays as it was). error is
+// the system's error number.
+struct ReplaceFailure {
+    enum class Stage { Create, Write } stage;
+    int error;
+};
+
+// Replaces the file at path with contents, as writeFileAtomically below, and says why it
+// failed. A folder, or a file the user may not write, is refused (EISDIR, EACCES) although the
+// folder around it would let it be replaced. Missing folders are made only when asked.
+std::optional<ReplaceFailure> replaceFileAtomically(const std::filesystem::path& path,
+                                                    std::string_view contents, bool makeFolders);
+
 // Replaces the file at path with contents: a temporary file in the same folder is written,
 // flushed and renamed over it, so that a reader sees the old file or the new one, never a part.
 // A file that exists keeps its permissions; a symbolic link is written through, not replaced.

@@ -9,23 +9,11 @@
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MimeAppsList.h"
+#include "platform/base/XdgFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    const passwd* user = getpwuid(getuid());
-    return user && user->pw_dir ? user->pw_dir : "/";
-}
-
-// An XDG base folder: unset, empty or relative values are not valid and give the default under
-// the home folder.
-fs::path xdgFolder(const char* variable, const char* underHome) {
-    if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-    return homeFolder() / underHome;
-}
 
 // The theme folder name of a PNG image ("48x48"), or empty when the bytes are not a PNG image.
 std::string pngSizeFolder(std::string_view png) {
@@ -213,8 +201,8 @@ std::string desktopEntryText(const DesktopAssociation& a) {
 std::optional<std::string> associateMediaFiles(const DesktopAssociation& a) {
     if (!a.program.is_absolute())
         return "The program path '" + a.program.string() + "' is not absolute";
-    const fs::path dataHome = xdgFolder("XDG_DATA_HOME", ".local/share");
-    const fs::path configHome = xdgFolder("XDG_CONFIG_HOME", ".config");
+    const fs::path dataHome = fs::path(xdgDataHome());
+    const fs::path configHome = fs::path(xdgConfigHome());
     const fs::path userEntry = dataHome / "applications" / desktopFileName;
 
     if (installedDesktopEntry(a.program)) {
