@@ -104,7 +104,7 @@ TEST_F(ExchangeExit, TheWindowGoesAtOnceWhileARequestIsStillArriving) {
     const int fd = connectFrom("127.0.0.3", 8888);
     ASSERT_GE(fd, 0);
     ::send(fd, "getfile", 7, MSG_NOSIGNAL);  // and the rest never comes
-    QTest::qWait(50);                        // the handler has taken the connection
+    QTest::qWait(50);  // a handler has most likely taken it; the window must go at once either way
 
     const auto took = destroyWindow();
     EXPECT_LT(took, 1s) << "the window waited " << took.count() << " ms for its handler";
