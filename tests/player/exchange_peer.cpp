@@ -7,8 +7,10 @@
 //   send                     chooses "广播", then writes "netpath <netpath>"
 //   receive <host>           chooses "接收" and types host into the input box
 //   quit                     closes the window (end of input does too)
+//   crash                    ends the process at once, as a crash or a killed session does
 // Standard output: "playing <FileName>" when a track opens, "netpath <text>", "message <text>"
 // for each message box and "error <text>" for each error box.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
                     runHandler([&] { window.N_ReceiveClick(); });
                 } else if (line == "quit") {
                     window.close();
+                } else if (line == "crash") {
+                    ::kill(::getpid(), SIGKILL);
                 }
             }
         });

@@ -1,0 +1,120 @@
+// The window goes while a connection handler is still at work: a peer asked a broadcasting window
+// from an address whose port 8889 drops the handshake, so the answer is in its connect-back; or
+// a request is still arriving. The window's destruction cuts the handler short, returns within a
+// moment, and leaves no handler behind that could reach the window's memory afterwards (run this
+// under the sanitizer build to see the last part checked for every access).
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "BlackHole.h"
+#include "PlayerHarness.h"
+#include "test_exchange_support.h"
+
+using namespace exchangetest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string guestReadableTrack() {
+    namespace fs = std::filesystem;
+    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
+    const fs::path dir =
+        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "exchange-exit";
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0755);
+    const fs::path file = dir / "a.mp3";
+    std::ofstream(file) << "x";
+    ::chmod(file.c_str(), 0644);
+    return file.string();
+}
+
+// A connection from `from` to port `port` of 127.0.0.1; -1 when refused.
+int connectFrom(const std::string& from, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in source = address(from, 0);
+    const sockaddr_in target = address("127.0.0.1", port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a connection to host:port of this computer is waiting for the handshake's answer
+// (TCP state SYN_SENT in /proc/net/tcp, where addresses are written in the kernel's byte order).
+bool handshakePending(const std::string& host, int port) {
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "%08X:%04X", address(host, port).sin_addr.s_addr,
+                  static_cast<unsigned>(port));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (remote == wanted && state == "02") return true;
+    }
+    return false;
+}
+
+class ExchangeExit : public PlayerTest {
+  protected:
+    void broadcast() {
+        PlayerTest::start();
+        const std::string track = guestReadableTrack();
+        mci.lengths[track] = 1000;
+        setList({track});
+        window->pressButton(RegionId::Play);
+        tick();
+        ASSERT_EQ(window->MP.FileName, track);
+        window->N_SendClick();
+        ASSERT_TRUE(window->N_Send->isChecked());
+        ASSERT_TRUE(window->TcpS->IsListening());
+    }
+    // Destroys the window as the program does when it ends; how long that took.
+    std::chrono::milliseconds destroyWindow() {
+        const auto start = Clock::now();
+        window.reset();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    }
+};
+
+TEST_F(ExchangeExit, TheWindowGoesAtOnceWhileAnAnswerHangsInItsConnectBack) {
+    broadcast();
+    BlackHole asker("127.0.0.2", 8889);
+    ASSERT_TRUE(asker.ok());
+    const int fd = connectFrom("127.0.0.2", 8888);
+    ASSERT_GE(fd, 0);
+    ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
+    ASSERT_TRUE(runUntil([] { return handshakePending("127.0.0.2", 8889); }, 2s))
+        << "the answer never started its connect-back";
+
+    const auto took = destroyWindow();
+    EXPECT_LT(took, 1s) << "the window waited " << took.count() << " ms for its handler";
+    EXPECT_FALSE(handshakePending("127.0.0.2", 8889)) << "a handler outlived the window";
+    ::close(fd);
+}
+
+TEST_F(ExchangeExit, TheWindowGoesAtOnceWhileARequestIsStillArriving) {
+    broadcast();
+    const int fd = connectFrom("127.0.0.3", 8888);
+    ASSERT_GE(fd, 0);
+    ::send(fd, "getfile", 7, MSG_NOSIGNAL);  // and the rest never comes
+    QTest::qWait(50);  // a handler has most likely taken it; the window must go at once either way
+
+    const auto took = destroyWindow();
+    EXPECT_LT(took, 1s) << "the window waited " << took.count() << " ms for its handler";
+    // The window's server is gone with it: the connection is closed, not left hanging.
+    EXPECT_TRUE(readable(fd, 1000ms));
+    char byte;
+    EXPECT_LE(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+VURO_PLAYER_TEST_MAIN()
