@@ -42,8 +42,9 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"force-window", "no"},
     {"hr-seek", "yes"},
     {"gapless-audio", "no"},
-    {"audio-buffer", "0.02"},
-    {"pulse-buffer", "20"},
+    // libmpv's own output buffers stay as they are: smaller ones break up on a sound server as
+    // soon as the machine is busy, and wake the output threads several times as often. A change
+    // that must be heard at once drops the buffered sound instead (see MpvDevice::setAudio).
     {"title", "${media-title}"},
 };
 
