@@ -121,6 +121,18 @@ class Heard : public MciTest {
     std::string recordingPath(const char* name) const { return configDir_ + "/" + name; }
 };
 
+// Milliseconds from frame `from` to the first 5 ms window from which `channel` (-1: both) stays
+// silent to the end of the recording.
+double silentAfterMs(const std::vector<double>& s, size_t from, int channel) {
+    const size_t window = kRate * 5 / 1000;
+    size_t silentFrom = s.size() / kChannels;
+    for (size_t f = silentFrom - window; f >= from && f >= window; f -= window) {
+        if (peak(s, f, window, channel) >= kQuiet) break;
+        silentFrom = f;
+    }
+    return (static_cast<double>(silentFrom) - static_cast<double>(from)) * 1000.0 / kRate;
+}
+
 // The audio output's complaint when the sound server found its buffer empty.
 bool underrun(const std::vector<std::string>& warnings) {
     return std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
@@ -143,8 +155,7 @@ TEST_F(Heard, AToneIsHeardWholeWithoutAGap) {
     ASSERT_GT(found.lastSound, found.firstSound) << "nothing heard";
     EXPECT_NEAR((found.lastSound - found.firstSound) * 1000.0 / kRate, 2000.0, 60.0);
     EXPECT_TRUE(found.gaps.empty()) << found.gaps.size() << " runs of silence of 5 ms or more, "
-                                    << "the first " << found.gaps.front() * 1000.0 / kRate
-                                    << " ms";
+                                    << "the first " << found.gaps.front() * 1000.0 / kRate << " ms";
     EXPECT_FALSE(underrun(mci::takeEngineWarnings()));
 }
 
@@ -167,15 +178,26 @@ TEST_F(Heard, AChannelChangeWhilePlayingIsHeardAtOnce) {
     ASSERT_GT(s.size() / kChannels, changedAt + kRate / 2) << "the recording stopped early";
     ASSERT_GT(peak(s, changedAt - kRate / 10, kRate / 10, 1), 0.1) << "the right was not heard";
 
-    // The first 5 ms window from which the right stays silent to the end of the recording, while
-    // the left goes on.
-    const size_t window = kRate * 5 / 1000;
-    size_t silentFrom = s.size() / kChannels;
-    for (size_t f = silentFrom - window; f >= changedAt && f >= window; f -= window) {
-        if (peak(s, f, window, 1) >= kQuiet) break;
-        silentFrom = f;
-    }
-    const double delayMs = (static_cast<double>(silentFrom) - changedAt) * 1000.0 / kRate;
+    const double delayMs = silentAfterMs(s, changedAt, 1);
     EXPECT_LT(delayMs, 100.0) << "the right went silent " << delayMs << " ms after the change";
     EXPECT_GT(peak(s, changedAt + kRate / 5, kRate / 5, 0), 0.1) << "the left went silent too";
+}
+
+TEST_F(Heard, StopAndPauseAreSilentAtOnce) {
+    for (const DWORD message : {MCI_STOP, MCI_PAUSE}) {
+        MonitorRecording recording(recordingPath("halt.raw"));
+        ASSERT_TRUE(recording.waitUntilRecording()) << "parec does not record the monitor";
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
+        ASSERT_EQ(play(id, 0), 0u);
+        runFor(500ms);
+        const size_t haltedAt = recording.framesSoFar();
+        ASSERT_EQ(simple(id, message, MCI_WAIT), 0u);
+        runFor(400ms);
+        recording.stop();
+        EXPECT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+        const std::vector<double> s = recording.samples();
+        ASSERT_GT(peak(s, haltedAt - kRate / 10, kRate / 10, -1), 0.1) << "nothing was heard";
+        EXPECT_LT(silentAfterMs(s, haltedAt, -1), 100.0) << "message " << message;
+    }
 }

@@ -10,7 +10,7 @@ const CdioApi* cdioApi() {
         if (!library) return nullptr;
         static CdioApi loaded;
         bool complete = true;
-#define VURO_CDIO_LOAD(name)                                                         \
+#define VURO_CDIO_LOAD(name)                                                      \
     loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
     complete = complete && loaded.name;
         VURO_CDIO_FUNCTIONS(VURO_CDIO_LOAD)

@@ -1,5 +1,5 @@
-// libcdio, loaded when a CD element is first opened rather than at start, so that a start that
-// plays a file pays neither its loading nor its memory.
+// libcdio, loaded when a CD element is first opened rather than linked, so that only the CD
+// driver depends on it. (A libmpv built with CD input maps it at start all the same.)
 #pragma once
 
 #include <cdio/cdio.h>

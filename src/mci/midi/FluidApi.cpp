@@ -10,7 +10,7 @@ const FluidApi* fluidApi() {
         if (!library) return nullptr;
         static FluidApi loaded;
         bool complete = true;
-#define VURO_FLUID_LOAD(name)                                                        \
+#define VURO_FLUID_LOAD(name)                                                     \
     loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
     complete = complete && loaded.name;
         VURO_FLUID_FUNCTIONS(VURO_FLUID_LOAD)

@@ -80,7 +80,7 @@ struct MidiRender::Synth {
                 break;
             case 0xF0:
                 fluid.fluid_synth_sysex(synth, file.data() + m.sysex, static_cast<int>(m.sysexSize),
-                                  nullptr, nullptr, nullptr, 0);
+                                        nullptr, nullptr, nullptr, 0);
                 break;
         }
     }
