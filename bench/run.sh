@@ -313,12 +313,13 @@ for k in $players_all; do
     printf "  %s\n" "$(column 3 "$work/drop.$k" | paste -sd' ')"
     i=$((i + 1))
 done
-dropouts=$(cat "$work"/drop.* | awk '$3 == "nan" { bad = 1 } { n += $3 } END { print bad ? "nan" : n }')
+# The target is the player's; the others' dropouts are in the table above, for comparison.
+dropouts=$(awk '$3 == "nan" { bad = 1 } { n += $3 } END { print bad ? "nan" : n }' "$work/drop.vuro")
 echo
 printf "%-34s %12s %12s %-4s %7s  %-7s %s\n" "figure" "vuro" "mpv" "unit" "ratio" "target" ""
 row "CPU per s of steady play, MP3" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.mpv")" ms 0.8
 row "  beside Audacious (window)" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.audw")" ms 1.0
-absolute "dropouts, every player and round" "$dropouts" "" 1
+absolute "dropouts of the player, all rounds" "$dropouts" "" 1
 row "CPU, ${seconds} s MP3 (user+sys)" "$(cpu "$work/cpu.mp3.vuro")" "$(cpu "$work/cpu.mp3.mpv")" s ""
 row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu.mp3.mpv")" KiB 1.1
 row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "$work/cpu.mpg.mpv")" s 1.2

@@ -278,7 +278,8 @@ int threads(long pid, double seconds) {
     const long total = after.total - before.total;
     long named = 0;
     for (int i = 0; i < kParts; ++i) named += parts[i];
-    parts[kParts] = total - named;
+    // The threads are read a moment after the process; a tick of difference is no negative time.
+    parts[kParts] = std::max(0L, total - named);
     const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("%.2f", total * msPerTick / wall);
     for (long ticks : parts) std::printf(" %.2f", ticks * msPerTick / wall);
