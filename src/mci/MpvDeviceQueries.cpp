@@ -150,9 +150,11 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     // hundred milliseconds of it. Going to where the device stands drops it: while playing, the
     // new channels are heard at once; while not, the next play starts with them.
     if (state_ == State::Playing && !atEnd_) {
-        const std::string seconds = secondsText(number("time-pos").value_or(0));
-        const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
-        mpv_command_async(ctx_, 0, command);
+        if (const std::optional<double> heard = number("time-pos")) {
+            const std::string seconds = secondsText(*heard);
+            const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+            mpv_command_async(ctx_, 0, command);
+        }
     } else if (state_ == State::Stopped || state_ == State::Paused) {
         const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;
         const std::string seconds = secondsText(target);
