@@ -21,7 +21,8 @@ std::string channelFilter(AudioChannels ch) {
 }  // namespace
 
 DWORD MpvDevice::lengthMs() {
-    const double seconds = number("duration").value_or(0);
+    if (!durationS_) durationS_ = number("duration");  // not announced yet
+    const double seconds = durationS_.value_or(0);
     return seconds > 0 ? static_cast<DWORD>(std::llround(seconds * 1000)) : 0;
 }
 
@@ -38,7 +39,7 @@ DWORD MpvDevice::positionMs() {
         rawChangedAt_ = now;
     }
     double ms = raw;
-    if (!flag("core-idle")) {
+    if (!coreIdle_) {
         const double since = std::chrono::duration<double, std::milli>(now - rawChangedAt_).count();
         ms += std::min(since, kMaxInterpolationMs);
     }
