@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The player beside the mpv command-line player, in one run: builds in release mode, makes its
-# own media, measures both on the same files with null outputs, and prints the ratios
-# player/mpv, each the median of several runs.
+# The player beside the mpv command-line player and Audacious, in one run: builds in release
+# mode, makes its own media, plays the same files on a private PulseAudio server with null sinks
+# (the output users have), and prints the figures and the ratios player/mpv, each the median of
+# several runs.
 #
 #   bench/run.sh [BUILD_DIR]       default: build-bench-release beside this folder
 #
@@ -26,7 +27,7 @@ seconds=${VURO_BENCH_SECONDS:-60}
 began=$(date +%s.%N)
 log() { printf '%s  %s\n' "$(date +%T)" "$*" >&2; }
 
-for tool in mpv ffmpeg Xvfb pulseaudio parec pactl; do
+for tool in mpv audacious ffmpeg Xvfb pulseaudio parec pactl; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/packages.txt)" >&2; exit 1; }
 done
 
@@ -69,7 +70,9 @@ else
     mkdir -p "$wavs"
 fi
 xvfb_pid=""
+load_pids=()
 cleanup() {
+    for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null; done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -d "$work/pulse" ] && "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1
     rm -rf "$work" "$wavs"
@@ -92,7 +95,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset PULSE_SERVER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY VURO_MCI_AO VURO_MCI_VO QT_QPA_PLATFORM
+unset PULSE_SERVER PULSE_SINK WAYLAND_DISPLAY VURO_MCI_AO VURO_MCI_VO QT_QPA_PLATFORM
+# No session bus: nothing may start one (Audacious would autolaunch one through the display).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
@@ -112,28 +117,92 @@ median() {
 }
 column() { awk -v c="$1" '{ print $c }' "$2"; }
 
-# ---- 1. CPU and peak memory while playing the long clips ------------------------------------
-# Each round plays the MP3 and the video in both players at once: all four run in real time, so
-# the round takes one clip's length and all four meet the same load of the machine. mpv ends by
-# itself; the player, whose window stays open, is ended 3 s after the clip's length, by which
-# time its play has ended (its start takes well under a second).
-limit=$((seconds + 3))
-for r in $(seq "$rounds"); do
-    log "round $r/$rounds: ${seconds} s MP3 and MPEG-1 in both players"
-    players=()
-    "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" --no-video --ao=null "$mp3" \
-        >>"$work/cpu.mp3.mpv" &
-    players+=($!)
-    VURO_MCI_AO=null "$launch" run "$limit" -- "$vuro" "$mp3" >>"$work/cpu.mp3.vuro" 2>/dev/null &
-    players+=($!)
-    "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" --vo=null --ao=null "$mpg" \
-        >>"$work/cpu.mpg.mpv" &
-    players+=($!)
-    VURO_MCI_AO=null VURO_MCI_VO=null "$launch" run "$limit" -- "$vuro" "$mpg" \
-        >>"$work/cpu.mpg.vuro" 2>/dev/null &
-    players+=($!)
-    wait "${players[@]}" || true
+# ---- 1. CPU, peak memory and dropouts while playing the long clips -------------------------
+# A private PulseAudio server with one null sink per player, each recorded from its monitor.
+# Each round plays the MP3 in the player, mpv, Audacious headless and Audacious with its window,
+# all at once, so that the round takes one clip's length and all meet the same load: a bounded
+# busy loop per core at nice 10 beside them, as ordinary background work. Then the video in the
+# player and mpv (no load, no recording). mpv ends by itself; the player and Audacious, whose
+# windows stay open, are ended 3 s after the clip's length, by which time their play has ended.
+# Between the fifth second and five seconds before the end, each player's processor time is read
+# per thread from /proc (bench_launch threads).
+"$root/tests/support/pulse-start.sh" "$work/pulse" >/dev/null
+export PULSE_SERVER=unix:$work/pulse/native
+players_all="vuro mpv audh audw"
+for k in $players_all; do
+    pactl load-module module-null-sink sink_name="bench_$k" norewinds=1 >/dev/null
+    mkdir -p "$work/home-$k"
 done
+pactl set-default-sink test_sink
+limit=$((seconds + 3))
+if [ "$seconds" -ge 20 ]; then warm=5 window=$((seconds - 10)); else
+    warm=$((seconds / 4)) window=$((seconds / 2)); fi
+busy() { nice -n 10 timeout "$1" sh -c 'while :; do :; done' & load_pids+=($!); }
+player_under() {  # the program that bench_launch runs, below the subshell PID
+    local pid=$1 next comm
+    for _ in $(seq 50); do
+        comm=$(cat "/proc/$pid/comm" 2>/dev/null) || return
+        if [ "$comm" != bash ] && [ "$comm" != bench_launch ]; then echo "$pid"; return; fi
+        next=$(pgrep -P "$pid" | head -1)
+        if [ -n "$next" ]; then pid=$next; else sleep 0.1; fi
+    done
+}
+play_mp3() {  # play_mp3 KEY: one player on its own sink, measured
+    local k=$1 home=$work/home-$1
+    case $k in
+        vuro) PULSE_SINK=bench_vuro "$launch" run "$limit" -- "$vuro" "$mp3" 2>/dev/null ;;
+        mpv) PULSE_SINK=bench_mpv "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" \
+            --no-video --ao=pulse "$mp3" ;;
+        audh) HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local PULSE_SINK=bench_audh \
+            "$launch" run "$limit" -- audacious -H "$mp3" 2>/dev/null ;;
+        audw) HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local PULSE_SINK=bench_audw \
+            "$launch" run "$limit" -- audacious "$mp3" 2>/dev/null ;;
+    esac
+}
+for r in $(seq "$rounds"); do
+    log "round $r/$rounds: ${seconds} s MP3 in the player, mpv and Audacious (-H and window), loaded"
+    recorders=() launchers=() samplers=()
+    for k in $players_all; do
+        parec -d "bench_$k.monitor" --raw --format=s16le --rate=44100 --channels=1 \
+            --latency-msec=10 >"$work/rec.$k.raw" &
+        recorders+=($!)
+    done
+    load_pids=()
+    for _ in $(seq "$(nproc)"); do busy $((seconds + 8)); done
+    sleep 0.3
+    for k in $players_all; do
+        play_mp3 "$k" >>"$work/cpu.mp3.$k" &
+        launchers+=($!)
+    done
+    sleep "$warm"
+    for i in 0 1 2 3; do
+        k=$(echo $players_all | cut -d' ' -f$((i + 1)))
+        pid=$(player_under "${launchers[$i]}")
+        if [ -n "$pid" ]; then
+            "$launch" threads "$pid" "$window" >>"$work/threads.$k" 2>/dev/null &
+            samplers+=($!)
+        fi
+    done
+    wait "${launchers[@]}" "${samplers[@]}" || true
+    sleep 0.3
+    kill "${recorders[@]}" "${load_pids[@]}" 2>/dev/null || true
+    wait "${recorders[@]}" "${load_pids[@]}" 2>/dev/null || true
+    load_pids=()
+    for k in $players_all; do
+        "$launch" gap "$work/rec.$k.raw" 44100 >>"$work/drop.$k" 2>/dev/null || echo "nan nan nan" >>"$work/drop.$k"
+    done
+
+    log "round $r/$rounds: ${seconds} s MPEG-1 in the player and mpv"
+    launchers=()
+    PULSE_SINK=bench_mpv "$launch" run $((seconds + 30)) -- "${mpv_base[@]}" --vo=null --ao=pulse \
+        "$mpg" >>"$work/cpu.mpg.mpv" &
+    launchers+=($!)
+    PULSE_SINK=bench_vuro VURO_MCI_VO=null "$launch" run "$limit" -- "$vuro" "$mpg" \
+        >>"$work/cpu.mpg.vuro" 2>/dev/null &
+    launchers+=($!)
+    wait "${launchers[@]}" || true
+done
+unset PULSE_SERVER
 
 # ---- 2. start to the first sound written ----------------------------------------------------
 # Both write their sound to a WAV file; the figure is the time from the fork to the first byte
@@ -155,7 +224,6 @@ done
 # Real time needs a real output: a private PulseAudio server with a null sink, recorded from the
 # sink's monitor while each player plays a two-track list.
 log "gap between tracks: private PulseAudio server"
-"$root/tests/support/pulse-start.sh" "$work/pulse" >/dev/null
 record() {  # record OUT COMMAND...: records while COMMAND runs
     local out=$1
     shift
@@ -230,14 +298,33 @@ absolute() {  # absolute NAME VALUE UNIT LIMIT
 }
 
 echo
-echo "VURO beside mpv $(mpv --version | head -1 | awk '{ print $2 }'), medians of $rounds rounds" \
+echo "VURO beside mpv $(mpv --version | head -1 | awk '{ print $2 }') and Audacious" \
+    "$(audacious --version 2>/dev/null | awk '{ print $2 }'), medians of $rounds rounds" \
     "($starts start-up runs); $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Processor time per second of steady play, ${window} s of the ${seconds} s MP3 on PulseAudio," \
+    "ms/s by thread; dropouts (silences of 5 ms or more) on each sink's monitor, all rounds:"
+printf "%-22s %7s %7s %7s %7s %7s %7s %7s  %s\n" "player" "total" "main" "core" "ao" "demux" \
+    "pulse" "other" "dropouts (each round)"
+names=("vuro" "mpv" "Audacious -H" "Audacious (window)")
+i=0
+for k in $players_all; do
+    printf "%-22s" "${names[$i]}"
+    for c in 1 2 3 4 5 6 7; do printf " %7s" "$(m "$c" "$work/threads.$k")"; done
+    printf "  %s\n" "$(column 3 "$work/drop.$k" | paste -sd' ')"
+    i=$((i + 1))
+done
+# The target is the player's; the others' dropouts are in the table above, for comparison.
+dropouts=$(awk '$3 == "nan" { bad = 1 } { n += $3 } END { print bad ? "nan" : n }' "$work/drop.vuro")
+echo
 printf "%-34s %12s %12s %-4s %7s  %-7s %s\n" "figure" "vuro" "mpv" "unit" "ratio" "target" ""
-row "CPU, ${seconds} s MP3 (user+sys)" "$(cpu "$work/cpu.mp3.vuro")" "$(cpu "$work/cpu.mp3.mpv")" s 1.2
-row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu.mp3.mpv")" KiB 1.5
+row "CPU per s of steady play, MP3" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.mpv")" ms 0.8
+row "  beside Audacious (window)" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.audw")" ms 1.0
+absolute "dropouts of the player, all rounds" "$dropouts" "" 1
+row "CPU, ${seconds} s MP3 (user+sys)" "$(cpu "$work/cpu.mp3.vuro")" "$(cpu "$work/cpu.mp3.mpv")" s ""
+row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu.mp3.mpv")" KiB 1.1
 row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "$work/cpu.mpg.mpv")" s 1.2
 row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
-row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.5
+row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.0
 row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
 absolute "  instructions, mean (callgrind)" "$tick_instructions" "" ""

@@ -9,7 +9,15 @@
 //       from the fork to the first byte of sound in that file (not its header); then ends it.
 //   bench_launch gap RAW RATE
 //       RAW is a mono s16le recording at RATE Hz of consecutive tracks. Prints the longest run of
-//       silence between the first and the last sound, in milliseconds, and the seconds of sound.
+//       silence between the first and the last sound, in milliseconds, the seconds of sound, and
+//       the dropouts: the runs of silence of 5 ms or more between the first and the last sound.
+//   bench_launch threads PID SECONDS
+//       The processor time of the running process PID over the next SECONDS, per second, in
+//       milliseconds: "total main core ao demux pulse other", from /proc/PID/stat and each
+//       thread's /proc/PID/task/TID/stat and comm. main is the first thread (the GUI thread of
+//       the player and Audacious, the core of the mpv command-line player); core, ao and demux
+//       are libmpv's threads; pulse is libpulse's threaded main loops (threaded-ml).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -28,7 +37,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -179,16 +191,99 @@ int gap(const std::string& raw, double rate) {
         std::fprintf(stderr, "no sound in %s\n", raw.c_str());
         return 2;
     }
-    size_t longest = 0, run = 0;
+    const size_t dropoutRun = static_cast<size_t>(rate * 0.005);
+    size_t longest = 0, run = 0, dropouts = 0;
     for (size_t i = first; i <= last; ++i) {
         if (std::abs(samples[i]) < kThreshold) {
             ++run;
         } else {
             if (run >= minRun) longest = std::max(longest, run);
+            if (run >= dropoutRun) ++dropouts;
             run = 0;
         }
     }
-    std::printf("%.1f %.2f\n", longest * 1000.0 / rate, (last - first + 1) / rate);
+    std::printf("%.1f %.2f %zu\n", longest * 1000.0 / rate, (last - first + 1) / rate, dropouts);
+    return 0;
+}
+
+// utime + stime in clock ticks from a stat file, and the name from the comm file beside it.
+long statTicks(const std::string& statPath) {
+    std::ifstream in(statPath);
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');  // the name in parentheses may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {  // field 3 is the state
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return utime + stime;
+}
+
+enum Part { kMain, kCore, kAo, kDemux, kPulse, kParts };
+
+Part partOf(long pid, long tid, const std::string& name) {
+    if (tid == pid) return kMain;
+    if (name.find("core") != std::string::npos) return kCore;
+    if (name == "mpv/ao") return kAo;
+    if (name == "mpv/demux") return kDemux;
+    if (name == "threaded-ml") return kPulse;
+    return kParts;
+}
+
+struct Sample {
+    long total = -1;
+    std::map<long, std::pair<Part, long>> threads;  // tid -> part, ticks
+};
+
+Sample sample(long pid) {
+    Sample out;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    out.total = statTicks(dir + "/stat");
+    DIR* tasks = opendir((dir + "/task").c_str());
+    if (!tasks) return out;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const long tid = std::atol(entry->d_name);
+        const std::string task = dir + "/task/" + entry->d_name;
+        std::ifstream commFile(task + "/comm");
+        std::string name;
+        std::getline(commFile, name);
+        const long ticks = statTicks(task + "/stat");
+        if (ticks >= 0) out.threads[tid] = {partOf(pid, tid, name), ticks};
+    }
+    closedir(tasks);
+    return out;
+}
+
+int threads(long pid, double seconds) {
+    const Sample before = sample(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const Sample after = sample(pid);
+    const double wall = secondsSince(start);
+    if (before.total < 0 || after.total < 0) {
+        std::fprintf(stderr, "process %ld is gone\n", pid);
+        return 2;
+    }
+    // Threads that ended in between count in the total only (as "other").
+    std::array<long, kParts + 1> parts{};
+    for (const auto& [tid, part] : after.threads) {
+        const auto old = before.threads.find(tid);
+        parts[part.first] += part.second - (old == before.threads.end() ? 0 : old->second.second);
+    }
+    const long total = after.total - before.total;
+    long named = 0;
+    for (int i = 0; i < kParts; ++i) named += parts[i];
+    // The threads are read a moment after the process; a tick of difference is no negative time.
+    parts[kParts] = std::max(0L, total - named);
+    const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("%.2f", total * msPerTick / wall);
+    for (long ticks : parts) std::printf(" %.2f", ticks * msPerTick / wall);
+    std::printf("\n");
     return 0;
 }
 
@@ -196,8 +291,9 @@ int usage(const char* self) {
     std::fprintf(stderr,
                  "usage: %s run LIMIT_S -- PROGRAM...\n"
                  "       %s first-audio WAV LIMIT_S -- PROGRAM...\n"
-                 "       %s gap RAW RATE\n",
-                 self, self, self);
+                 "       %s gap RAW RATE\n"
+                 "       %s threads PID SECONDS\n",
+                 self, self, self, self);
     return 64;
 }
 
@@ -215,6 +311,8 @@ int main(int argc, char** argv) {
         if (char** program = programAt(4)) return firstAudio(argv[2], std::atof(argv[3]), program);
     } else if (mode == "gap" && argc == 4) {
         return gap(argv[2], std::atof(argv[3]));
+    } else if (mode == "threads" && argc == 4) {
+        return threads(std::atol(argv[2]), std::atof(argv[3]));
     }
     return usage(argv[0]);
 }

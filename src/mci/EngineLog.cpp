@@ -11,23 +11,34 @@ namespace {
 
 std::mutex lock;
 std::vector<std::string> errors;
+std::vector<std::string> warnings;
 constexpr size_t kKept = 100;
+
+void keep(std::vector<std::string>& kept, const char* prefix, const char* text) {
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    std::string line = std::string(prefix) + ": " + text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    kept.push_back(std::move(line));
+}
 
 }  // namespace
 
 void recordEngineLog(const char* level, const char* prefix, const char* text) {
     if (std::getenv("VURO_MCI_LOG")) std::fprintf(stderr, "[mci %s] %s: %s", level, prefix, text);
-    if (std::strcmp(level, "error") != 0 && std::strcmp(level, "fatal") != 0) return;
+    const bool error = std::strcmp(level, "error") == 0 || std::strcmp(level, "fatal") == 0;
+    if (!error && std::strcmp(level, "warn") != 0) return;
     std::lock_guard guard(lock);
-    if (errors.size() >= kKept) errors.erase(errors.begin());
-    std::string line = std::string(prefix) + ": " + text;
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    errors.push_back(std::move(line));
+    keep(error ? errors : warnings, prefix, text);
 }
 
 std::vector<std::string> takeEngineErrors() {
     std::lock_guard guard(lock);
     return std::exchange(errors, {});
+}
+
+std::vector<std::string> takeEngineWarnings() {
+    std::lock_guard guard(lock);
+    return std::exchange(warnings, {});
 }
 
 }  // namespace mci

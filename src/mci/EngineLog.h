@@ -1,5 +1,6 @@
 // Messages of the media engines. With VURO_MCI_LOG set they go to standard error; error-level
-// ones are also kept (the last 100) for tests, which fail a run that logged an error.
+// and warning ones are also kept (the last 100 of each) for tests, which fail a run that logged
+// an error and look for warnings such as the audio output's underruns.
 #pragma once
 
 #include <string>
@@ -11,5 +12,7 @@ void recordEngineLog(const char* level, const char* prefix, const char* text);
 
 // The error-level messages kept since the last call, oldest first; clears them.
 std::vector<std::string> takeEngineErrors();
+// The warning-level messages kept since the last call, oldest first; clears them.
+std::vector<std::string> takeEngineWarnings();
 
 }  // namespace mci

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <unordered_map>
 
 #include "mci/EngineLog.h"
@@ -87,8 +88,13 @@ MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
         }
     }
     mpv_request_log_messages(ctx_, "warn");
+    // Every property read waits for libmpv's core thread to let go of its state: about 12 us of
+    // the caller's time and a wakeup of the core, which at some fifteen reads a tick was most of
+    // the GUI thread's work while playing. What changes rarely is observed and kept here instead.
     mpv_observe_property(ctx_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(ctx_, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(ctx_, 0, "core-idle", MPV_FORMAT_FLAG);
+    mpv_observe_property(ctx_, 0, "duration", MPV_FORMAT_DOUBLE);
 
     const char* load[] = {"loadfile", ownMedia ? media_.uri.c_str() : source_->uri().c_str(),
                           nullptr};
@@ -153,6 +159,9 @@ void MpvDevice::handle(const mpv_event& event) {
         case MPV_EVENT_FILE_LOADED:
             loaded_ = true;
             break;
+        case MPV_EVENT_PROPERTY_CHANGE:
+            observed(*static_cast<const mpv_event_property*>(event.data));
+            break;
         case MPV_EVENT_PLAYBACK_RESTART:
             restarted_ = true;
             if (state_ == State::Seeking) state_ = State::Stopped;
@@ -177,13 +186,29 @@ void MpvDevice::handle(const mpv_event& event) {
     }
 }
 
+void MpvDevice::observed(const mpv_event_property& property) {
+    const std::string_view name = property.name;
+    const bool isFlag = property.format == MPV_FORMAT_FLAG;
+    if (name == "eof-reached") {
+        eofSeen_ = isFlag && *static_cast<const int*>(property.data);
+    } else if (name == "core-idle") {
+        coreIdle_ = !isFlag || *static_cast<const int*>(property.data);
+    } else if (name == "duration") {
+        durationS_.reset();
+        if (property.format == MPV_FORMAT_DOUBLE) {
+            durationS_ = *static_cast<const double*>(property.data);
+        }
+    }
+}
+
 void MpvDevice::checkEnd() {
     // With keep-open, libmpv pauses itself when the sound has really ended; a play started at
     // the end ends at once.
     if (state_ != State::Playing) return;
-    // eof-reached first: it is a plain read, while "pause" goes through the option lookup at
-    // over ten times the cost, and eof-reached is true only in the last fraction of a second.
-    if (!atEnd_ && !(flag("eof-reached") && flag("pause"))) return;
+    // The observed eof-reached says when to look: it turns true only in the last fraction of a
+    // second (and may lag a seek back from the end, so the reads decide). eof-reached is read
+    // before "pause", whose option lookup costs over ten times a plain read.
+    if (!atEnd_ && !(eofSeen_ && flag("eof-reached") && flag("pause"))) return;
     state_ = State::Stopped;
     atEnd_ = true;
     heldMs_ = lengthMs();

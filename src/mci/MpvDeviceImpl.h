@@ -78,6 +78,7 @@ class MpvDevice final : public Device {
 
     void drain();
     void handle(const mpv_event& event);
+    void observed(const mpv_event_property& property);
     void checkEnd();
     MCIERROR halt(State state);
     MCIERROR startPlaying();
@@ -114,6 +115,10 @@ class MpvDevice final : public Device {
     int loadError_ = 0;
     bool failed_ = false;
     bool atEnd_ = false;
+    // Observed: eof-reached as last announced, core-idle, the duration in seconds.
+    bool eofSeen_ = false;
+    bool coreIdle_ = true;
+    std::optional<double> durationS_;
     bool hasVideo_ = false;
     bool hasAudio_ = false;
     AudioChannels channels_;

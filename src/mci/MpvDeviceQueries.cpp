@@ -21,7 +21,8 @@ std::string channelFilter(AudioChannels ch) {
 }  // namespace
 
 DWORD MpvDevice::lengthMs() {
-    const double seconds = number("duration").value_or(0);
+    if (!durationS_) durationS_ = number("duration");  // not announced yet
+    const double seconds = durationS_.value_or(0);
     return seconds > 0 ? static_cast<DWORD>(std::llround(seconds * 1000)) : 0;
 }
 
@@ -38,7 +39,7 @@ DWORD MpvDevice::positionMs() {
         rawChangedAt_ = now;
     }
     double ms = raw;
-    if (!flag("core-idle")) {
+    if (!coreIdle_) {
         const double since = std::chrono::duration<double, std::milli>(now - rawChangedAt_).count();
         ms += std::min(since, kMaxInterpolationMs);
     }
@@ -146,9 +147,16 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     const std::string filter = channelFilter(channels);
     if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
     channels_ = channels;
-    // Sound decoded before the change waits in libmpv's buffers; while not playing, drop it by
-    // going to where the device stands, so that the next play starts with the new channels.
-    if (state_ == State::Stopped || state_ == State::Paused) {
+    // Sound decoded before the change waits in libmpv's and the sound server's buffers, a few
+    // hundred milliseconds of it. Going to where the device stands drops it: while playing, the
+    // new channels are heard at once; while not, the next play starts with them.
+    if (state_ == State::Playing && !atEnd_) {
+        if (const std::optional<double> heard = number("time-pos")) {
+            const std::string seconds = secondsText(*heard);
+            const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+            mpv_command_async(ctx_, 0, command);
+        }
+    } else if (state_ == State::Stopped || state_ == State::Paused) {
         const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;
         const std::string seconds = secondsText(target);
         const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};

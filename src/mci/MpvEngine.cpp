@@ -42,8 +42,13 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"force-window", "no"},
     {"hr-seek", "yes"},
     {"gapless-audio", "no"},
-    {"audio-buffer", "0.02"},
-    {"pulse-buffer", "20"},
+    // Buffers as a desktop player sizes them, never smaller than libmpv's own: smaller ones break
+    // up on a sound server as soon as the machine is busy, and wake the output threads several
+    // times as often. Half a second on the sound server (libmpv's default is a tenth) halves the
+    // work of libmpv's output thread again. Pause and stop cork the stream, a seek flushes it, and
+    // a change that must be heard at once drops the buffered sound (see MpvDevice::setAudio), so
+    // the size is never heard as a delay.
+    {"pulse-buffer", "500"},
     {"title", "${media-title}"},
 };
 

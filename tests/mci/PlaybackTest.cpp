@@ -2,6 +2,8 @@
 // seeking, pausing, waiting.
 #include <QElapsedTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "MciTestSupport.h"
 
@@ -266,4 +268,16 @@ TEST_F(Playback, ManyOpensAndClosesNeitherHangNorPile) {
     mciCloseAll();
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_LE(threads(), before + 2);
+}
+
+// libcdio is not checked: Debian's libmpv links it for its own cdda:// input.
+TEST_F(Playback, APlayedMp3LeavesTheSynthesiserUnloaded) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openElement(media("short05.mp3"), id), 0u);
+    ASSERT_EQ(play(id, MCI_WAIT), 0u);
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    ASSERT_NE(mapped.find("libmpv"), std::string::npos) << "no libraries seen in the maps";
+    EXPECT_EQ(mapped.find("libfluidsynth"), std::string::npos);
+    EXPECT_EQ(mapped.find("libinstpatch"), std::string::npos);
 }

@@ -1,7 +1,5 @@
 #include "mci/cd/CdDisc.h"
 
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
@@ -12,6 +10,7 @@
 #include <mutex>
 
 #include "mci/EngineLog.h"
+#include "mci/cd/CdioApi.h"
 
 namespace mci {
 namespace {
@@ -49,27 +48,29 @@ long CdDisc::audioStart() const {
 
 MCIERROR readCdDisc(const std::string& drive, CdDisc& disc) {
     disc = {};
-    static std::once_flag once;
-    std::call_once(once, [] { cdio_log_set_handler(logToEngineLog); });
     struct stat st {};
     if (drive.empty() || ::stat(drive.c_str(), &st) != 0) return MCIERR_DEVICE_NOT_INSTALLED;
     if (S_ISBLK(st.st_mode) && !driveHasDisc(drive)) return MCIERR_DEVICE_NOT_READY;
     if (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode)) return MCIERR_DEVICE_NOT_INSTALLED;
 
-    CdIo_t* cd = cdio_open(drive.c_str(), DRIVER_UNKNOWN);
+    const CdioApi* cdio = cdioApi();
+    if (!cdio) return MCIERR_DEVICE_NOT_INSTALLED;
+    static std::once_flag once;
+    std::call_once(once, [cdio] { cdio->cdio_log_set_handler(logToEngineLog); });
+    CdIo_t* cd = cdio->cdio_open(drive.c_str(), DRIVER_UNKNOWN);
     if (!cd) return MCIERR_DEVICE_NOT_READY;
-    const track_t first = cdio_get_first_track_num(cd);
-    const track_t count = cdio_get_num_tracks(cd);
+    const track_t first = cdio->cdio_get_first_track_num(cd);
+    const track_t count = cdio->cdio_get_num_tracks(cd);
     if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK) {
         for (track_t i = first; i < first + count; ++i) {
-            const lsn_t start = cdio_get_track_lsn(cd, i);
-            const lsn_t next = cdio_get_track_lsn(cd, static_cast<track_t>(i + 1));
+            const lsn_t start = cdio->cdio_get_track_lsn(cd, i);
+            const lsn_t next = cdio->cdio_get_track_lsn(cd, static_cast<track_t>(i + 1));
             if (start == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= start) break;
             disc.tracks.push_back(
-                {i, start, next - start, cdio_get_track_format(cd, i) == TRACK_FORMAT_AUDIO});
+                {i, start, next - start, cdio->cdio_get_track_format(cd, i) == TRACK_FORMAT_AUDIO});
         }
     }
-    cdio_destroy(cd);
+    cdio->cdio_destroy(cd);
     return disc.tracks.empty() ? MCIERR_DEVICE_NOT_READY : 0;
 }
 

@@ -1,7 +1,5 @@
 #include "mci/midi/MidiRender.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <new>
 
 #include "mci/EngineLog.h"
+#include "mci/midi/FluidApi.h"
 
 namespace mci {
 namespace {
@@ -22,11 +21,12 @@ void logToEngineLog(int level, const char* message, void*) {
     recordEngineLog(level <= FLUID_ERR ? "error" : "warn", "fluidsynth", message);
 }
 
-void routeLogs() {
+void routeLogs(const FluidApi& fluid) {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fluid] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, level <= FLUID_WARN ? logToEngineLog : nullptr, nullptr);
+            fluid.fluid_set_log_function(level, level <= FLUID_WARN ? logToEngineLog : nullptr,
+                                         nullptr);
         }
     });
 }
@@ -45,40 +45,42 @@ uint64_t frameAt(double ms) { return static_cast<uint64_t>(std::llround(ms * kMi
 }  // namespace
 
 struct MidiRender::Synth {
+    const FluidApi& fluid;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    explicit Synth(const FluidApi& api) : fluid(api) {}
     ~Synth() {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth) fluid.delete_fluid_synth(synth);
+        if (settings) fluid.delete_fluid_settings(settings);
     }
 
     void send(const MidiMessage& m, const std::string& file) {
         const int ch = m.status & 0x0F;
         switch (m.status & 0xF0) {
             case 0x80:
-                fluid_synth_noteoff(synth, ch, m.data1);
+                fluid.fluid_synth_noteoff(synth, ch, m.data1);
                 break;
             case 0x90:
-                fluid_synth_noteon(synth, ch, m.data1, m.data2);
+                fluid.fluid_synth_noteon(synth, ch, m.data1, m.data2);
                 break;
             case 0xA0:
-                fluid_synth_key_pressure(synth, ch, m.data1, m.data2);
+                fluid.fluid_synth_key_pressure(synth, ch, m.data1, m.data2);
                 break;
             case 0xB0:
-                fluid_synth_cc(synth, ch, m.data1, m.data2);
+                fluid.fluid_synth_cc(synth, ch, m.data1, m.data2);
                 break;
             case 0xC0:
-                fluid_synth_program_change(synth, ch, m.data1);
+                fluid.fluid_synth_program_change(synth, ch, m.data1);
                 break;
             case 0xD0:
-                fluid_synth_channel_pressure(synth, ch, m.data1);
+                fluid.fluid_synth_channel_pressure(synth, ch, m.data1);
                 break;
             case 0xE0:
-                fluid_synth_pitch_bend(synth, ch, m.data1 | m.data2 << 7);
+                fluid.fluid_synth_pitch_bend(synth, ch, m.data1 | m.data2 << 7);
                 break;
             case 0xF0:
-                fluid_synth_sysex(synth, file.data() + m.sysex, static_cast<int>(m.sysexSize),
-                                  nullptr, nullptr, nullptr, 0);
+                fluid.fluid_synth_sysex(synth, file.data() + m.sysex, static_cast<int>(m.sysexSize),
+                                        nullptr, nullptr, nullptr, 0);
                 break;
         }
     }
@@ -86,23 +88,25 @@ struct MidiRender::Synth {
 
 MCIERROR MidiRender::start(std::string file, MidiScore score, const std::string& soundFont,
                            uint64_t maxFrames, std::shared_ptr<MidiRender>& render) {
-    routeLogs();
+    const FluidApi* fluid = fluidApi();
+    if (!fluid) return MCIERR_SEQ_NOMIDIPRESENT;
+    routeLogs(*fluid);
     const uint64_t release = uint64_t{kMidiRate} * kMidiReleaseMs / 1000;
     const uint64_t frames = frameAt(score.notesEndMs) + release;
     if (frames > maxFrames) return MCIERR_OUT_OF_MEMORY;
 
     std::shared_ptr<MidiRender> self(new MidiRender);
-    self->synth_ = std::make_unique<Synth>();
+    self->synth_ = std::make_unique<Synth>(*fluid);
     Synth& s = *self->synth_;
-    s.settings = new_fluid_settings();
+    s.settings = fluid->new_fluid_settings();
     if (!s.settings) return MCIERR_OUT_OF_MEMORY;
-    fluid_settings_setnum(s.settings, "synth.sample-rate", kMidiRate);
-    fluid_settings_setnum(s.settings, "synth.gain", kGain);
-    fluid_settings_setint(s.settings, "synth.lock-memory", 0);
-    s.synth = new_fluid_synth(s.settings);
+    fluid->fluid_settings_setnum(s.settings, "synth.sample-rate", kMidiRate);
+    fluid->fluid_settings_setnum(s.settings, "synth.gain", kGain);
+    fluid->fluid_settings_setint(s.settings, "synth.lock-memory", 0);
+    s.synth = fluid->new_fluid_synth(s.settings);
     if (!s.synth) return MCIERR_OUT_OF_MEMORY;
     if (!looksLikeSoundFont(soundFont) ||
-        fluid_synth_sfload(s.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+        fluid->fluid_synth_sfload(s.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         return MCIERR_SEQ_NOMIDIPRESENT;
     }
     // Not zeroed: pages are only touched as the sound is written.
@@ -158,7 +162,7 @@ void MidiRender::run() {
         }
         int16_t* out = samples_.get() + done * kMidiChannels;
         const int count = static_cast<int>(until - done);
-        if (fluid_synth_write_s16(synth, count, out, 0, 2, out, 1, 2) != FLUID_OK) {
+        if (synth_->fluid.fluid_synth_write_s16(synth, count, out, 0, 2, out, 1, 2) != FLUID_OK) {
             publish(done, true);
             return;
         }
