@@ -125,7 +125,7 @@ TEST(Captions, EveryBoxReadsAsDesigned) {
         {"input", [&] { dialogs.inputBox("请输入对方IP地址", "IP地址:", ""); }, "请输入对方IP地址"},
         {"file",
          [&] {
-             dialogs.openFiles(&owner, {kOpenDialogTitle, kAllFilesFilter});
+             dialogs.openFiles(&owner, {kOpenDialogTitle, kAllFilesFilter, kStandardOpenOptions, {}});
          },
          kOpenDialogTitle},
     };
@@ -154,7 +154,7 @@ TEST(Captions, TheFileDialogListsFiltersByTheirNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(whileShown([&] {
-                      dialogs.openFiles(nullptr, {kOpenDialogTitle, c.filter, c.options});
+                      dialogs.openFiles(nullptr, {kOpenDialogTitle, c.filter, c.options, {}});
                   }).filters,
                   c.shown);
     }
