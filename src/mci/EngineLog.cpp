@@ -31,6 +31,10 @@ void recordEngineLog(const char* level, const char* prefix, const char* text) {
     keep(error ? errors : warnings, prefix, text);
 }
 
+void logIgnoredFailure(const std::string& what) {
+    recordEngineLog("info", "vuro.mci", (what + "\n").c_str());
+}
+
 std::vector<std::string> takeEngineErrors() {
     std::lock_guard guard(lock);
     return std::exchange(errors, {});

@@ -273,7 +273,10 @@ MCIERROR MpvDevice::seek(DWORD to, bool wait) {
     const DWORD length = lengthMs();
     if (to > length) return MCIERR_OUTOFRANGE;
     int yes = 1;
-    mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes);
+    // A device that would not pause still seeks; it stands still once it gets there.
+    if (const int error = mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes); error < 0) {
+        logIgnoredFailure(std::string("pause before a seek: ") + mpv_error_string(error));
+    }
     // A seek to the length goes to the exact duration: libmpv then stands at the end.
     const double target = (to == length) ? number("duration").value_or(0) : to / 1000.0;
     const std::string seconds = secondsText(target);

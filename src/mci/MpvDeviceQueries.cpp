@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mci/EngineLog.h"
 #include "mci/MpvDeviceImpl.h"
 
 namespace mci::mpvdevice {
@@ -154,7 +155,11 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
         if (const std::optional<double> heard = number("time-pos")) {
             const std::string seconds = secondsText(*heard);
             const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
-            mpv_command_async(ctx_, 0, command);
+            // Without the drop the change is still heard, only later.
+            if (const int error = mpv_command_async(ctx_, 0, command); error < 0) {
+                logIgnoredFailure(std::string("dropping buffered sound: ") +
+                                  mpv_error_string(error));
+            }
         }
     } else if (state_ == State::Stopped || state_ == State::Paused) {
         const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;

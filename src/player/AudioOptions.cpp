@@ -1,6 +1,7 @@
 // CD door, sample-rate marks and channel choice. The marks are set first and the command
 // strings' results are ignored: a machine without a CD drive or without an open device just
 // shows the moved marks.
+#include "player/Logging.h"
 #include "player/TVP2.h"
 
 namespace {
@@ -11,9 +12,15 @@ void checkOnly(QAction* on, std::initializer_list<QAction*> group) {
 
 }  // namespace
 
-void TVP2::N_opencdromClick() { services_.mci.sendString("Set cdaudio door open"); }
+void TVP2::N_opencdromClick() { sendDoorCommand("Set cdaudio door open"); }
 
-void TVP2::N_closecdromClick() { services_.mci.sendString("Set cdaudio door closed"); }
+void TVP2::N_closecdromClick() { sendDoorCommand("Set cdaudio door closed"); }
+
+void TVP2::sendDoorCommand(const char* command) {
+    if (const MCIERROR error = services_.mci.sendString(command)) {
+        qCInfo(lcPlayer, "\"%s\" ignored: MCI error %u", command, static_cast<unsigned>(error));
+    }
+}
 
 void TVP2::N_44100Click() { checkOnly(N_44100, {N_44100, N_22050}); }
 

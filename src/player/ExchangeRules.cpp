@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "mci/smb/SmbReader.h"
+#include "media/ElementNames.h"
 #include "net/Sockets.h"
 #include "share/ShareService.h"
 
 bool isAcceptableAnswer(const std::string& line) {
-    return line == kNoFileLine || parseUnc(line).has_value();
+    return line == kNoFileLine || isUncElementName(line);
 }
 
 void ExchangeLink::attach(Poster post) {

@@ -20,6 +20,7 @@
 #include "platform/system/ComputerName.h"
 #include "player/FileNames.h"
 #include "player/ExchangeRules.h"
+#include "player/Logging.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -83,7 +84,7 @@ void TVP2::N_SendClick() {
     setBroadcastMark(!N_Send->isChecked());
     if (N_Send->isChecked() && !ShareMediaFolder()) setBroadcastMark(false);
     if (!N_Send->isChecked()) {
-        services_.share.DelShare(nullptr, kShareName);
+        removeShare();
         core_.setNetPath({});
     }
     exchange_->setOffered(core_.netPath());
@@ -106,11 +107,17 @@ void TVP2::N_ReceiveClick() {
     // budget at most, also on a host that drops the handshake.
     TcpC->SetConnectDeadline(std::chrono::steady_clock::now() + TcpC->ConnectTimeout());
     TcpC->SetActive(true);
+    // A host that cannot be reached gives no answer, as designed: nothing is shown.
     if (TcpC->Connect()) {
         // The answer can come back before the write returns, so the request is pending first.
         const std::string asked = connectedAddress(TcpC->SocketHandle());
         exchange_->requestSent(asked);
-        if (TcpC->WriteLine(kRequestLine, "\r\n") < 0) exchange_->requestWithdrawn(asked);
+        if (TcpC->WriteLine(kRequestLine, "\r\n") < 0) {
+            exchange_->requestWithdrawn(asked);
+            qCInfo(lcPlayer, "request to %s not sent", asked.c_str());
+        }
+    } else {
+        qCInfo(lcPlayer, "no connection to %s for a request", host.c_str());
     }
     TcpC->Disconnect();
 }
@@ -135,11 +142,19 @@ void TVP2::TcpSAccept(TTcpServer&, TCustomIpClient& ClientSocket) {
     exchange_->takeAnswer(peer, [this, line, peer] { core_.answerArrived(line, peer); });
 }
 
+// Nothing to remove is the usual case; anything else is worth a line.
+void TVP2::removeShare() {
+    const uint32_t status = services_.share.DelShare(nullptr, kShareName);
+    if (status != NERR_Success && status != NERR_NetNameNotFound) {
+        qCInfo(lcPlayer, "share %s not removed: status %u", kShareName, status);
+    }
+}
+
 std::string TVP2::ReadComputerName() { return computerName(); }
 
 bool TVP2::ShareMediaFolder() {
     const std::string folder = folderPart(MP.FileName);
-    services_.share.DelShare(nullptr, kShareName);
+    removeShare();
     QThread::msleep(500);  // lets the server drop the old share before the name is reused
     const uint32_t status =
         services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark, STYPE_DISKTREE,

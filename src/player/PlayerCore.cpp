@@ -4,6 +4,7 @@
 
 #include "platform/skin/SkinLayout.h"
 #include "player/ExchangeRules.h"
+#include "player/Logging.h"
 #include "player/Rounding.h"
 #include "player/Texts.h"
 
@@ -62,7 +63,12 @@ PlayerCore::PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& p
     : player_(player), mci_(mci), apppath_(programFolder(programPath)) {}
 
 PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
+    // Asked of no device at all, so refused; the devices count in milliseconds anyway.
     player_.SetTimeFormat(MCI_FORMAT_HMS);
+    if (player_.Error()) {
+        qCInfo(lcPlayer, "start-up time format ignored: MCI error %u",
+               static_cast<unsigned>(player_.Error()));
+    }
     moving_ = false;
     playing_ = false;
     player_.SetNotify(true);
@@ -267,17 +273,22 @@ void PlayerCore::setChannel(AudioChannel channel) {
 // sequencer calls this after each open. Their results are ignored: without a device the mark
 // alone moves.
 void PlayerCore::applyChannel() {
+    const auto send = [this](const char* command) {
+        if (const MCIERROR error = mci_.sendString(command)) {
+            qCInfo(lcPlayer, "\"%s\" ignored: MCI error %u", command, static_cast<unsigned>(error));
+        }
+    };
     switch (channel_) {
     case AudioChannel::Stereo:
-        mci_.sendString("set all audio all on");
+        send("set all audio all on");
         break;
     case AudioChannel::Left:
-        mci_.sendString("set all audio all off");
-        mci_.sendString("set all audio left on");
+        send("set all audio all off");
+        send("set all audio left on");
         break;
     case AudioChannel::Right:
-        mci_.sendString("set all audio all off");
-        mci_.sendString("set all audio right on");
+        send("set all audio all off");
+        send("set all audio right on");
         break;
     }
 }

@@ -73,7 +73,7 @@ TVP2::~TVP2() {
     // From here no connection thread posts to the window, and answers being sent are cut.
     exchange_->detach();
     // A broadcast share left behind would stay readable by every guest of the LAN.
-    if (N_Send->isChecked()) services_.share.DelShare(nullptr, kShareName);
+    if (N_Send->isChecked()) removeShare();
     TcpS.reset();  // returns once every handler has returned
     TcpC.reset();
 }

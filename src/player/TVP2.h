@@ -156,6 +156,7 @@ public:
     void N_setClick();
     void N_filelinkClick();
     void WriteMciConfig();
+    void sendDoorCommand(const char* command);
 
     // Network exchange and the media folder share.
     void TcpSAccept(TTcpServer& Sender, TCustomIpClient& ClientSocket);
@@ -214,6 +215,7 @@ private:
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
     void setBroadcastMark(bool on);
+    void removeShare();
 
     TVP2Services services_;
     PlayerCore core_;
