@@ -48,7 +48,7 @@ MCIERROR split(std::string_view text, Words& words) {
         const std::string& last = words.list.back();
         const DWORD flag = sameTextIgnoringCase(last, "wait")     ? MCI_WAIT
                            : sameTextIgnoringCase(last, "notify") ? MCI_NOTIFY
-                                                      : 0;
+                                                                  : 0;
         if (!flag) break;
         if (words.flags & flag) return MCIERR_DUPLICATE_FLAGS;
         words.flags |= flag;

@@ -173,7 +173,8 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
 }
 
 void closeSlot(Slot* which, bool wait) {
-    auto it = std::find_if(devices.begin(), devices.end(), [&](auto& s) { return s.get() == which; });
+    auto it =
+        std::find_if(devices.begin(), devices.end(), [&](auto& s) { return s.get() == which; });
     std::unique_ptr<Slot> slot = std::move(*it);
     devices.erase(it);
     slot->finishPending(MCI_NOTIFY_ABORTED);

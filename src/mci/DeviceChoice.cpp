@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "mci/MciProfile.h"
-#include "platform/profile/ProfileFile.h"
 #include "platform/base/Text.h"
 #include "platform/base/XdgFolders.h"
+#include "platform/profile/ProfileFile.h"
 
 namespace mci {
 namespace {
@@ -70,9 +70,7 @@ std::optional<std::string> driverFileForType(std::string_view typeName) {
 
 }  // namespace mci
 
-std::string mciProfileDirectory() {
-    return xdgConfigHome() + "/vuro";
-}
+std::string mciProfileDirectory() { return xdgConfigHome() + "/vuro"; }
 
 std::string mciProfilePath(std::string_view fileName) {
     return mciProfileDirectory() + "/" + std::string(fileName);

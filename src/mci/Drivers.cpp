@@ -20,8 +20,9 @@ struct DriverEntry {
 };
 
 constexpr DriverEntry kDrivers[] = {
-    {"mciqtz.drv", makeMpvDevice},  {"mciwave.drv", makeMpvDevice}, {"mciavi.drv", makeMpvDevice},
-    {"mciseq.drv", makeMidiDevice}, {"mcicda.drv", makeCdDevice, true},
+    {"mciqtz.drv", makeMpvDevice},      {"mciwave.drv", makeMpvDevice},
+    {"mciavi.drv", makeMpvDevice},      {"mciseq.drv", makeMidiDevice},
+    {"mcicda.drv", makeCdDevice, true},
 };
 
 }  // namespace

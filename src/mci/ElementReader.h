@@ -12,7 +12,7 @@
 #include "mci/mci.h"
 
 class ElementReader {
-public:
+  public:
     virtual ~ElementReader() = default;
     // Reads up to size bytes; returns the count, 0 at the end, -1 on error.
     virtual int64_t read(char* buffer, uint64_t size) = 0;

@@ -10,7 +10,7 @@
 namespace mci {
 
 class EngineBackedDevice : public Device {
-public:
+  public:
     void close(bool wait) override {
         if (engine_) engine_->close(wait);
     }
@@ -40,7 +40,7 @@ public:
     MCIERROR setAudio(AudioChannels channels) override { return engine_->setAudio(channels); }
     AudioChannels audio() const override { return engine_->audio(); }
 
-protected:
+  protected:
     std::unique_ptr<Device> engine_;
 };
 

@@ -239,7 +239,7 @@ struct MCI_ANIM_RECT_PARMS {
 // notifications may reach it; a notification for a target unregistered meanwhile is dropped,
 // as a message for a destroyed window would be.
 class MciNotifyTarget {
-public:
+  public:
     virtual ~MciNotifyTarget() = default;
     // Called on the GUI thread, from the event loop, one notification at a time.
     virtual void mciNotify(DWORD code, MCIDEVICEID deviceId) = 0;

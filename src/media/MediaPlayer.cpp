@@ -7,8 +7,8 @@ namespace {
 // MCI type names, indexed by TMPDeviceTypes. dtAutoSelect has none: the library then picks the
 // device from the element's extension.
 constexpr std::array<const char*, 13> kDeviceTypeNames = {
-    "",       "AVIVideo", "CDAudio", "DAT",     "DigitalVideo", "MMMovie",  "Other",
-    "Overlay", "Scanner", "Sequencer", "VCR", "Videodisc",    "WaveAudio",
+    "",        "AVIVideo", "CDAudio",   "DAT", "DigitalVideo", "MMMovie",   "Other",
+    "Overlay", "Scanner",  "Sequencer", "VCR", "Videodisc",    "WaveAudio",
 };
 
 constexpr const char* kNoDevice = "No MCI device open";
@@ -45,9 +45,7 @@ DWORD TMediaPlayer::waitFlags() {
     return flags;
 }
 
-DWORD TMediaPlayer::notifyFlags() {
-    return notifyArmed_ && !notifyRequest_ ? 0 : MCI_NOTIFY;
-}
+DWORD TMediaPlayer::notifyFlags() { return notifyArmed_ && !notifyRequest_ ? 0 : MCI_NOTIFY; }
 
 void TMediaPlayer::SetNotify(bool value) {
     notifyRequest_ = value;
@@ -92,12 +90,12 @@ void TMediaPlayer::gatherDeviceCaps() {
         MCI_GETDEVCAPS_PARMS parms;
         parms.dwCallback = callback_;
         parms.dwItem = item;
-        mci_.sendCommand(deviceId_, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
-                         asParam(parms));
+        mci_.sendCommand(deviceId_, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM, asParam(parms));
         return parms.dwReturn;
     };
     // Every capability is asked as the device opens; only video changes what this player does.
-    for (DWORD item : {MCI_GETDEVCAPS_CAN_PLAY, MCI_GETDEVCAPS_CAN_RECORD, MCI_GETDEVCAPS_CAN_EJECT})
+    for (DWORD item :
+         {MCI_GETDEVCAPS_CAN_PLAY, MCI_GETDEVCAPS_CAN_RECORD, MCI_GETDEVCAPS_CAN_EJECT})
         query(item);
     hasVideo_ = (query(MCI_GETDEVCAPS_HAS_VIDEO) & 0xFF) != 0;
     query(MCI_GETDEVCAPS_DEVICE_TYPE);
@@ -197,8 +195,8 @@ void TMediaPlayer::SetTimeFormat(uint8_t format) {
     MCI_SET_PARMS parms;
     parms.dwCallback = callback_;
     parms.dwTimeFormat = format;
-    lastError_ = mci_.sendCommand(deviceId_, MCI_SET, MCI_NOTIFY | MCI_SET_TIME_FORMAT,
-                                  asParam(parms));
+    lastError_ =
+        mci_.sendCommand(deviceId_, MCI_SET, MCI_NOTIFY | MCI_SET_TIME_FORMAT, asParam(parms));
 }
 
 void TMediaPlayer::mciNotify(DWORD code, MCIDEVICEID /*deviceId*/) {
@@ -206,11 +204,20 @@ void TMediaPlayer::mciNotify(DWORD code, MCIDEVICEID /*deviceId*/) {
     // belongs to this component, and the sequencer relies on seeing it.
     if (AutoEnable) Mode();
     switch (code) {
-        case MCI_NOTIFY_SUCCESSFUL: notifyValue_ = nvSuccessful; break;
-        case MCI_NOTIFY_SUPERSEDED: notifyValue_ = nvSuperseded; break;
-        case MCI_NOTIFY_ABORTED: notifyValue_ = nvAborted; break;
-        case MCI_NOTIFY_FAILURE: notifyValue_ = nvFailure; break;
-        default: break;
+        case MCI_NOTIFY_SUCCESSFUL:
+            notifyValue_ = nvSuccessful;
+            break;
+        case MCI_NOTIFY_SUPERSEDED:
+            notifyValue_ = nvSuperseded;
+            break;
+        case MCI_NOTIFY_ABORTED:
+            notifyValue_ = nvAborted;
+            break;
+        case MCI_NOTIFY_FAILURE:
+            notifyValue_ = nvFailure;
+            break;
+        default:
+            break;
     }
     if (OnNotify) OnNotify(*this);
 }

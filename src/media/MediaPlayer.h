@@ -10,7 +10,7 @@
 
 // The calls the component makes into the MCI layer; tests hand it a recording layer.
 class MciLayer {
-public:
+  public:
     virtual ~MciLayer() = default;
     virtual MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                                  DWORD_PTR params) = 0;
@@ -26,7 +26,7 @@ public:
 
 // The real library.
 class SystemMciLayer : public MciLayer {
-public:
+  public:
     MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                          DWORD_PTR params) override;
     bool errorString(MCIERROR error, char* buffer, unsigned size) override;
@@ -41,23 +41,42 @@ void closeAllMediaDevices();
 
 // Raised when a device cannot be opened, and when an operation needs an open device and none is.
 class EMCIDeviceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 enum TMPDeviceTypes : uint8_t {
-    dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
-    dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio
+    dtAutoSelect,
+    dtAVIVideo,
+    dtCDAudio,
+    dtDAT,
+    dtDigitalVideo,
+    dtMMMovie,
+    dtOther,
+    dtOverlay,
+    dtScanner,
+    dtSequencer,
+    dtVCR,
+    dtVideodisc,
+    dtWaveAudio
 };
 
 // Mode codes.
-enum TMPModes : uint8_t { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+enum TMPModes : uint8_t {
+    mpNotReady,
+    mpStopped,
+    mpPlaying,
+    mpRecording,
+    mpSeeking,
+    mpPaused,
+    mpOpen
+};
 
 // NotifyValue codes.
 enum TMPNotifyValues : uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
 class TMediaPlayer : private MciNotifyTarget {
-public:
+  public:
     explicit TMediaPlayer(MciLayer& mci);
     ~TMediaPlayer() override;  // closes an open device with MCI_WAIT alone
     TMediaPlayer(const TMediaPlayer&) = delete;
@@ -77,8 +96,8 @@ public:
     void Stop();
     void Pause();  // pauses while playing, resumes while paused
 
-    int32_t Position();              // needs no open device: a query to device 0 then
-    void SetPosition(int32_t value); // seek; the device stops there
+    int32_t Position();               // needs no open device: a query to device 0 then
+    void SetPosition(int32_t value);  // seek; the device stops there
     int32_t Length();
     uint8_t Mode();
     void SetTimeFormat(uint8_t format);
@@ -94,7 +113,7 @@ public:
     // Delivers MM_MCINOTIFY; the MCI layer calls it through the registered target.
     void mciNotify(DWORD code, MCIDEVICEID deviceId) override;
 
-private:
+  private:
     DWORD waitFlags();    // group W
     DWORD notifyFlags();  // group N (does not clear the request)
     void requireOpen() const;

@@ -1,6 +1,6 @@
 // The component's path into the in-process MCI library.
-#include "media/MediaPlayer.h"
 #include "mci/smb/SmbReader.h"
+#include "media/MediaPlayer.h"
 
 MCIERROR SystemMciLayer::sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                                      DWORD_PTR params) {

@@ -327,6 +327,7 @@ class TServerSocketThread {
     // Connection threads in the pool, and how many of them are parked (waiting for a connection).
     int PoolCount() const;
     int ParkedCount() const;
+
   private:
     // A new suspended connection thread bound to this accept thread (not yet in the pool).
     TClientSocketThread* CreateClientThread();

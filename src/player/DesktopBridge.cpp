@@ -33,14 +33,15 @@ MprisState DesktopBridge::mprisState() {
     TMediaPlayer& mp = window_.MP;
     MprisState state;
     state.looping = core.looping();
-    state.volume = static_cast<double>(window_.ProgressBar1->Position()) / window_.ProgressBar1->Max();
+    state.volume =
+        static_cast<double>(window_.ProgressBar1->Position()) / window_.ProgressBar1->Max();
     state.canPlay = !core.entries().empty() || core.trackOpen();
     state.canPause = core.playing();
     state.canGoNext = state.canGoPrevious = core.trackOpen();
     if (!core.trackOpen() || !mp.IsOpen()) return state;
 
     const uint8_t mode = mp.Mode();
-    state.status = mode == mpPlaying ? MprisStatus::Playing
+    state.status = mode == mpPlaying  ? MprisStatus::Playing
                    : mode == mpPaused ? MprisStatus::Paused
                                       : MprisStatus::Stopped;
     const TrackTags& tags = window_.currentTags();

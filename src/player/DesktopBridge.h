@@ -11,7 +11,7 @@ class TVP2;
 class MprisService;
 
 class DesktopBridge : public MprisPlayer {
-public:
+  public:
     explicit DesktopBridge(TVP2& window);
     ~DesktopBridge() override;
 
@@ -34,7 +34,7 @@ public:
     void mprisRaise() override;
     void mprisQuit() override;
 
-private:
+  private:
     TVP2& window_;
     std::unique_ptr<MprisService> service_;
 };

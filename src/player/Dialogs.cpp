@@ -50,8 +50,7 @@ std::optional<std::vector<std::string>> QtDialogs::openFiles(QWidget* parent,
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& f : dialog.selectedFiles())
-        files.push_back(fileNameBytes(f));
+    for (const QString& f : dialog.selectedFiles()) files.push_back(fileNameBytes(f));
     if (files.empty()) return std::nullopt;
     return files;
 }

@@ -27,8 +27,8 @@ constexpr unsigned kStandardOpenOptions =
     ofHideReadOnly | ofNoChangeDir | ofAllowMultiSelect | ofEnableSizing;
 constexpr unsigned kChooserOpenOptions = ofHideReadOnly | ofNoChangeDir | ofAllowMultiSelect |
                                          ofPathMustExist | ofFileMustExist | ofNoNetworkButton |
-                                         ofOldStyleDialog | ofNoDereferenceLinks |
-                                         ofEnableSizing | ofDontAddToRecent;
+                                         ofOldStyleDialog | ofNoDereferenceLinks | ofEnableSizing |
+                                         ofDontAddToRecent;
 
 // What the open dialog is shown with. Filter is "description|pattern|description|pattern...".
 struct OpenDialogRequest {
@@ -39,7 +39,7 @@ struct OpenDialogRequest {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // The chosen files as full paths (byte strings) in the dialog's order; nullopt when cancelled.
     virtual std::optional<std::vector<std::string>> openFiles(QWidget* parent,
@@ -56,7 +56,7 @@ public:
 };
 
 class QtDialogs : public Dialogs {
-public:
+  public:
     std::optional<std::vector<std::string>> openFiles(QWidget* parent,
                                                       const OpenDialogRequest& request) override;
     QString inputBox(const QString& caption, const QString& prompt,

@@ -10,4 +10,6 @@ inline QString displayName(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-inline std::string fileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+inline std::string fileNameBytes(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}

@@ -6,12 +6,13 @@
 #include "player/Texts.h"
 
 void TVP2::WriteMciConfig() {
-    if (!writeFormatRegistration()) qCInfo(lcPlayer, "format registration: a write failed, skipped");
+    if (!writeFormatRegistration())
+        qCInfo(lcPlayer, "format registration: a write failed, skipped");
 }
 
 void TVP2::N_setClick() {
     WriteMciConfig();
-    dialogs().informationBox(this, "格式支持",
-                             QString(kVersionLine) + "\r" +
-                                 QString::fromStdString(registeredExtensionsText()));
+    dialogs().informationBox(
+        this, "格式支持",
+        QString(kVersionLine) + "\r" + QString::fromStdString(registeredExtensionsText()));
 }

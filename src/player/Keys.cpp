@@ -45,23 +45,23 @@ void TVP2::buildKeys() {
 
 void TVP2::keyPressed(KeyAction action) {
     switch (action) {
-    case KeyAction::PlayPause:
-        return pressButton(core_.playing() ? RegionId::Pause : RegionId::Play);
-    case KeyAction::Play:
-        return pressButton(RegionId::Play);
-    case KeyAction::Pause:
-        return pressButton(RegionId::Pause);
-    case KeyAction::Stop:
-        return pressButton(RegionId::Stop);
-    case KeyAction::Previous:
-        return pressButton(RegionId::Previous);
-    case KeyAction::Next:
-        return pressButton(RegionId::Next);
-    case KeyAction::Loop:
-        return pressButton(RegionId::Loop);
-    case KeyAction::SeekBack:
-        return seekBy(-kSeekStepMs);
-    case KeyAction::SeekForward:
-        return seekBy(kSeekStepMs);
+        case KeyAction::PlayPause:
+            return pressButton(core_.playing() ? RegionId::Pause : RegionId::Play);
+        case KeyAction::Play:
+            return pressButton(RegionId::Play);
+        case KeyAction::Pause:
+            return pressButton(RegionId::Pause);
+        case KeyAction::Stop:
+            return pressButton(RegionId::Stop);
+        case KeyAction::Previous:
+            return pressButton(RegionId::Previous);
+        case KeyAction::Next:
+            return pressButton(RegionId::Next);
+        case KeyAction::Loop:
+            return pressButton(RegionId::Loop);
+        case KeyAction::SeekBack:
+            return seekBy(-kSeekStepMs);
+        case KeyAction::SeekForward:
+            return seekBy(kSeekStepMs);
     }
 }

@@ -18,8 +18,8 @@
 
 #include "net/Sockets.h"
 #include "platform/system/ComputerName.h"
-#include "player/FileNames.h"
 #include "player/ExchangeRules.h"
+#include "player/FileNames.h"
 #include "player/Logging.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"

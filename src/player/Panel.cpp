@@ -58,23 +58,23 @@ void TVP2::mainboardMouseDown(Qt::MouseButton, int X, int Y) {
 
 void TVP2::pressButton(RegionId button) {
     switch (button) {
-    case RegionId::Loop:
-        return ask([](PlayerCore& core) { core.toggleLoop(); });
-    case RegionId::Previous:
-        return ask([](PlayerCore& core) { core.previous(); });
-    case RegionId::Next:
-        return ask([](PlayerCore& core) { core.next(); });
-    case RegionId::Stop:
-        return ask([](PlayerCore& core) { core.stop(); });
-    case RegionId::Play:
-        return ask([](PlayerCore& core) { core.play(); });
-    case RegionId::Pause:
-        return ask([](PlayerCore& core) { core.pause(); });
-    case RegionId::Open:
-        if (runOpenDialog()) ask([&](PlayerCore& core) { return core.openFiles(OD.Files); });
-        return;
-    default:
-        return;
+        case RegionId::Loop:
+            return ask([](PlayerCore& core) { core.toggleLoop(); });
+        case RegionId::Previous:
+            return ask([](PlayerCore& core) { core.previous(); });
+        case RegionId::Next:
+            return ask([](PlayerCore& core) { core.next(); });
+        case RegionId::Stop:
+            return ask([](PlayerCore& core) { core.stop(); });
+        case RegionId::Play:
+            return ask([](PlayerCore& core) { core.play(); });
+        case RegionId::Pause:
+            return ask([](PlayerCore& core) { core.pause(); });
+        case RegionId::Open:
+            if (runOpenDialog()) ask([&](PlayerCore& core) { return core.openFiles(OD.Files); });
+            return;
+        default:
+            return;
     }
 }
 

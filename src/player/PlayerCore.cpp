@@ -104,8 +104,8 @@ PlayerView PlayerCore::showProgress() {
     bool atEnd;
     if (length > 0) {
         const ProgressMark mark = progressMark(divide(position, length));
-        view.marker = PlayerView::Marker{std::to_string(mark.percent) + "%",
-                                         static_cast<int>(mark.left)};
+        view.marker =
+            PlayerView::Marker{std::to_string(mark.percent) + "%", static_cast<int>(mark.left)};
         atEnd = player_.Position() == player_.Length();
     } else {
         atEnd = player_.Mode() == mpStopped;
@@ -279,17 +279,17 @@ void PlayerCore::applyChannel() {
         }
     };
     switch (channel_) {
-    case AudioChannel::Stereo:
-        send("set all audio all on");
-        break;
-    case AudioChannel::Left:
-        send("set all audio all off");
-        send("set all audio left on");
-        break;
-    case AudioChannel::Right:
-        send("set all audio all off");
-        send("set all audio right on");
-        break;
+        case AudioChannel::Stereo:
+            send("set all audio all on");
+            break;
+        case AudioChannel::Left:
+            send("set all audio all off");
+            send("set all audio left on");
+            break;
+        case AudioChannel::Right:
+            send("set all audio all off");
+            send("set all audio right on");
+            break;
     }
 }
 

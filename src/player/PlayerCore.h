@@ -16,18 +16,18 @@
 // What the window must show after a command; what is unset stays as it is.
 struct PlayerView {
     struct Marker {
-        std::string caption;     // the percentage, or "<" when the list has ended
-        std::optional<int> left; // the marker's new left edge on the seek bar, when it moves
+        std::string caption;      // the percentage, or "<" when the list has ended
+        std::optional<int> left;  // the marker's new left edge on the seek bar, when it moves
     };
     std::optional<std::string> currentTime;  // UTF-8
     std::optional<std::string> totalTime;    // UTF-8
     std::optional<Marker> marker;
-    bool listChanged = false;         // entries() changed: show them again
-    std::optional<int> deletedRow;    // this one row went from entries()
-    std::optional<int> selectedRow;   // -1 or past the end: nothing selected
-    std::optional<std::string> title;       // the file-name part, bytes
-    std::optional<std::string> titleTip;    // the whole path, bytes
-    std::optional<std::string> message;     // UTF-8, a message box shown after the rest
+    bool listChanged = false;             // entries() changed: show them again
+    std::optional<int> deletedRow;        // this one row went from entries()
+    std::optional<int> selectedRow;       // -1 or past the end: nothing selected
+    std::optional<std::string> title;     // the file-name part, bytes
+    std::optional<std::string> titleTip;  // the whole path, bytes
+    std::optional<std::string> message;   // UTF-8, a message box shown after the rest
 
     // Adds what a later command showed; the later value wins.
     void merge(const PlayerView& later);
@@ -38,7 +38,7 @@ enum class AudioChannel { Stereo, Left, Right };
 
 class PlayerCore : public QObject {
     Q_OBJECT
-public:
+  public:
     // `mci` is the layer `player` is built on: command strings go there.
     PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath);
 
@@ -85,7 +85,7 @@ public:
     void next();      // while a track is open: to its end, then on
     void stop();      // while playing
     void play();
-    void pause();     // while playing
+    void pause();  // while playing
     // Moves by `ms` within the open track, clamped to it; the sound follows at once.
     void seekBy(int32_t ms);
     void setChannel(AudioChannel channel);
@@ -108,7 +108,7 @@ public:
     // Changes no call of the window asked for (answers from peers). Painted by the window.
     std::function<void(const PlayerView&)> onChange;
 
-private:
+  private:
     PlayerView openTrack();
     PlayerView showProgress();
     PlayerView listEnded();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
 #include "platform/base/XdgFolders.h"
 #include "platform/system/AtomicFile.h"
 

@@ -21,22 +21,22 @@ void TVP2::playlistMouseDown(Qt::MouseButton, int X, int Y) {
     const Control* c = regionAt(SkinPicture::Playlist, X, Y);
     if (!c) return;
     switch (c->id) {
-    case RegionId::ListClose:
-        listpan->hide();
-        break;
-    case RegionId::ListDelete:
-        ask([this](PlayerCore& core) { return core.deleteRow(ListBox->ItemIndex()); });
-        break;
-    case RegionId::ListAdd:
-        if (runOpenDialog()) replaceList(OD.Files);
-        break;
-    case RegionId::ListChoose:
-        playlistChoose();
-        break;
-    case RegionId::ListSave:
-        playlistSave();
-        break;
-    default:
-        break;
+        case RegionId::ListClose:
+            listpan->hide();
+            break;
+        case RegionId::ListDelete:
+            ask([this](PlayerCore& core) { return core.deleteRow(ListBox->ItemIndex()); });
+            break;
+        case RegionId::ListAdd:
+            if (runOpenDialog()) replaceList(OD.Files);
+            break;
+        case RegionId::ListChoose:
+            playlistChoose();
+            break;
+        case RegionId::ListSave:
+            playlistSave();
+            break;
+        default:
+            break;
     }
 }

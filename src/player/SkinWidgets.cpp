@@ -50,7 +50,6 @@ void VolumeBar::paintEvent(QPaintEvent*) {
     p.fillRect(bar, g);
 }
 
-
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,13 +16,13 @@ using MoveHandler = std::function<void(int x, int y)>;
 // come here until the release.
 template <class Base>
 class MouseHandlers : public Base {
-public:
+  public:
     using Base::Base;
     MouseHandler onMouseDown;
     MoveHandler onMouseMove;
     MouseHandler onMouseUp;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (onMouseDown) onMouseDown(e->button(), eventX(e), eventY(e));
     }
@@ -33,7 +33,7 @@ protected:
         if (onMouseUp) onMouseUp(e->button(), eventX(e), eventY(e));
     }
 
-private:
+  private:
     static int eventX(QMouseEvent* e) { return static_cast<int>(e->position().x()); }
     static int eventY(QMouseEvent* e) { return static_cast<int>(e->position().y()); }
 };
@@ -41,43 +41,43 @@ private:
 // A skin picture: every button acts alike.
 class SkinImage : public MouseHandlers<QLabel> {
     Q_OBJECT
-public:
+  public:
     explicit SkinImage(QWidget* parent);
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // A label with click and move handlers (the minimise label and the status box).
 class ClickLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit ClickLabel(QWidget* parent);
     std::function<void()> onClick;
     std::function<void()> onMouseMove;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 // The volume bar: a thin vertical bar filled from the bottom, range 0..Max.
 class VolumeBar : public MouseHandlers<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit VolumeBar(QWidget* parent);
     int Position() const { return position_; }
     void SetPosition(int value);
     int Max() const { return max_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int position_ = 50;
     int max_ = 255;
 };
@@ -87,7 +87,7 @@ private:
 // program selects an entry.
 class TListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TListBox(QWidget* parent);
     std::function<void()> onClick;
 
@@ -99,7 +99,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);  // past the end (or -1): nothing selected
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

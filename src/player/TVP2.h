@@ -24,8 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "media/MediaPlayer.h"
@@ -58,7 +58,7 @@ struct TVP2Services {
     WaveOutVolume& volume;
     ShareService& share;
     Dialogs& dialogs;
-    std::string programPath;  // absolute path of the running program file
+    std::string programPath;             // absolute path of the running program file
     std::vector<std::string> arguments;  // command-line arguments after the program name, as bytes
 };
 
@@ -73,7 +73,7 @@ struct TOpenDialog {
 
 class TVP2 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TVP2(TVP2Services services);
     ~TVP2() override;
 
@@ -192,13 +192,13 @@ public:
     Dialogs& dialogs() { return services_.dialogs; }
     const TVP2Services& services() const { return services_; }
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildLayout();
     void buildMenu();
     void buildNetwork();

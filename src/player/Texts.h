@@ -20,9 +20,10 @@ inline constexpr const char* kStatusTip =
 // Broadcasting is refused when no guest of the LAN could read the file; %1 is the folder or file
 // in the way, %2 the chmod words that would let guests through.
 inline constexpr const char* kGuestCannotReadMessage =
-    "无法广播：局域网上的其他电脑读不到 \"%1\"。\r请给其他用户加上权限（例如 chmod %2 \"%1\"）后再广播。";
-inline constexpr const char* kGuestCannotReachMessage =
-    "无法广播：找不到 \"%1\"。";
+    "无法广播：局域网上的其他电脑读不到 \"%1\"。\r请给其他用户加上权限（例如 chmod %2 "
+    "\"%1\"）后再广播。";
+inline constexpr const char* kGuestCannotReachMessage = "无法广播：找不到 \"%1\"。";
 // %1 the folder, %2 what the share service said.
 inline constexpr const char* kShareFailedMessage =
-    "无法共享文件夹 \"%1\"（错误 %2）。\r请确认已安装 Samba，且当前用户可以建立共享（sambashare 组）。";
+    "无法共享文件夹 \"%1\"（错误 %2）。\r请确认已安装 Samba，且当前用户可以建立共享（sambashare "
+    "组）。";

@@ -9,7 +9,7 @@
 
 class VuroApplication : public QApplication {
     Q_OBJECT
-public:
+  public:
     VuroApplication(int& argc, char** argv);
 
     // Shows the error box; by default the real one. Tests put a recorder here.

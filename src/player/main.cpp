@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "net/Sockets.h"
-#include "platform/volume/PulseWaveOutVolume.h"
 #include "platform/mpris/HandOver.h"
+#include "platform/volume/PulseWaveOutVolume.h"
 #include "player/DesktopBridge.h"
 #include "player/ExchangeRules.h"
 #include "player/TVP2.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/base/Text.h"
 #include "share/RunProgram.h"
 #include "share/ShareService.h"
-#include "platform/base/Text.h"
 
 namespace {
 

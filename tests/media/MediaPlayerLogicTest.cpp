@@ -15,9 +15,9 @@ using Lines = std::vector<std::string>;
 
 // What Open sends after a successful MCI_OPEN to device 7 of an auto-selected type.
 const Lines kOpenFollowUp = {
-    "7 STATUS 0x102 item=1",  "7 GETDEVCAPS 0x102 item=8", "7 GETDEVCAPS 0x102 item=1",
+    "7 STATUS 0x102 item=1",     "7 GETDEVCAPS 0x102 item=8", "7 GETDEVCAPS 0x102 item=1",
     "7 GETDEVCAPS 0x102 item=7", "7 GETDEVCAPS 0x102 item=3", "7 GETDEVCAPS 0x102 item=4",
-    "7 WHERE 0x20000",        "7 WHERE 0x40000",           "7 STATUS 0x102 item=4",
+    "7 WHERE 0x20000",           "7 WHERE 0x40000",           "7 STATUS 0x102 item=4",
 };
 
 Lines concat(Lines a, const Lines& b) {
@@ -26,7 +26,7 @@ Lines concat(Lines a, const Lines& b) {
 }
 
 class MediaPlayerLogic : public ::testing::Test {
-protected:
+  protected:
     RecordingMci mci;
     TMediaPlayer mp{mci};
 
@@ -96,18 +96,22 @@ TEST_F(MediaPlayerLogic, OpenFlagsAndTimeFormatFollowDeviceTypeAndShareable) {
         bool shareable;
         Lines expected;
     };
-    const Lines typed = {
-        "7 STATUS 0x102 item=1",     "7 GETDEVCAPS 0x102 item=8", "7 GETDEVCAPS 0x102 item=1",
-        "7 GETDEVCAPS 0x102 item=7", "7 GETDEVCAPS 0x102 item=3", "7 GETDEVCAPS 0x102 item=4",
-        "7 WHERE 0x20000",           "7 WHERE 0x40000"};
+    const Lines typed = {"7 STATUS 0x102 item=1",     "7 GETDEVCAPS 0x102 item=8",
+                         "7 GETDEVCAPS 0x102 item=1", "7 GETDEVCAPS 0x102 item=7",
+                         "7 GETDEVCAPS 0x102 item=3", "7 GETDEVCAPS 0x102 item=4",
+                         "7 WHERE 0x20000",           "7 WHERE 0x40000"};
     const Lines tmsf = {"7 SET 0x401 format=10", "7 STATUS 0x102 item=4"};
     const Lines mode = {"7 STATUS 0x102 item=4"};
     const Case cases[] = {
         {dtAutoSelect, true, concat({"0 OPEN 0x302 type='' element='t.wav'"}, kOpenFollowUp)},
-        {dtWaveAudio, false, concat(concat({"0 OPEN 0x2002 type='WaveAudio' element='t.wav'"}, typed), mode)},
-        {dtSequencer, true, concat(concat({"0 OPEN 0x2102 type='Sequencer' element='t.wav'"}, typed), mode)},
-        {dtCDAudio, false, concat(concat({"0 OPEN 0x2002 type='CDAudio' element='t.wav'"}, typed), tmsf)},
-        {dtVideodisc, false, concat(concat({"0 OPEN 0x2002 type='Videodisc' element='t.wav'"}, typed), tmsf)},
+        {dtWaveAudio, false,
+         concat(concat({"0 OPEN 0x2002 type='WaveAudio' element='t.wav'"}, typed), mode)},
+        {dtSequencer, true,
+         concat(concat({"0 OPEN 0x2102 type='Sequencer' element='t.wav'"}, typed), mode)},
+        {dtCDAudio, false,
+         concat(concat({"0 OPEN 0x2002 type='CDAudio' element='t.wav'"}, typed), tmsf)},
+        {dtVideodisc, false,
+         concat(concat({"0 OPEN 0x2002 type='Videodisc' element='t.wav'"}, typed), tmsf)},
     };
     for (const Case& c : cases) {
         RecordingMci layer;
@@ -121,7 +125,8 @@ TEST_F(MediaPlayerLogic, OpenFlagsAndTimeFormatFollowDeviceTypeAndShareable) {
 }
 
 TEST_F(MediaPlayerLogic, HasVideoLooksAtTheLowByteOnly) {
-    for (auto [value, video] : {std::pair{0u, false}, {1u, true}, {0x100u, false}, {0x1FFu, true}}) {
+    for (auto [value, video] :
+         {std::pair{0u, false}, {1u, true}, {0x100u, false}, {0x1FFu, true}}) {
         RecordingMci layer;
         layer.caps[MCI_GETDEVCAPS_HAS_VIDEO] = value;
         TMediaPlayer player(layer);
@@ -222,8 +227,8 @@ TEST_F(MediaPlayerLogic, RefusedOpenRaisesTheLibraryTextAndLeavesNoDevice) {
 
 TEST_F(MediaPlayerLogic, OperationsNeedingADeviceRaiseBeforeSendingAnything) {
     const std::pair<const char*, std::function<void()>> ops[] = {
-        {"Play", [&] { mp.Play(); }},          {"Stop", [&] { mp.Stop(); }},
-        {"Pause", [&] { mp.Pause(); }},        {"SetPosition", [&] { mp.SetPosition(5); }},
+        {"Play", [&] { mp.Play(); }},           {"Stop", [&] { mp.Stop(); }},
+        {"Pause", [&] { mp.Pause(); }},         {"SetPosition", [&] { mp.SetPosition(5); }},
         {"Length", [&] { (void)mp.Length(); }},
     };
     mp.SetNotify(true);
@@ -257,8 +262,8 @@ TEST_F(MediaPlayerLogic, StatusReadsAreFreshQueriesEachTime) {
     mci.statusValues[MCI_STATUS_POSITION] = 1600;
     EXPECT_EQ(mp.Position(), 1600);
     EXPECT_EQ(mp.Length(), static_cast<int32_t>(0x80000010));
-    EXPECT_EQ(mci.take(), (Lines{"7 STATUS 0x102 item=2", "7 STATUS 0x102 item=2",
-                                 "7 STATUS 0x102 item=1"}));
+    EXPECT_EQ(mci.take(),
+              (Lines{"7 STATUS 0x102 item=2", "7 STATUS 0x102 item=2", "7 STATUS 0x102 item=1"}));
     mci.results[MCI_STATUS] = {MCIERR_HARDWARE};
     EXPECT_EQ(mp.Position(), 0);
     EXPECT_EQ(mp.Error(), MCIERR_HARDWARE);
@@ -267,9 +272,9 @@ TEST_F(MediaPlayerLogic, StatusReadsAreFreshQueriesEachTime) {
 TEST_F(MediaPlayerLogic, ModeIsTheStatusMinusNotReadyModulo256) {
     openDevice();
     const std::pair<DWORD_PTR, uint8_t> cases[] = {
-        {MCI_MODE_NOT_READY, 0}, {MCI_MODE_STOP, 1}, {MCI_MODE_PLAY, 2}, {MCI_MODE_RECORD, 3},
-        {MCI_MODE_SEEK, 4},      {MCI_MODE_PAUSE, 5}, {MCI_MODE_OPEN, 6}, {524 + 256 + 3, 3},
-        {520, 252},
+        {MCI_MODE_NOT_READY, 0}, {MCI_MODE_STOP, 1}, {MCI_MODE_PLAY, 2},
+        {MCI_MODE_RECORD, 3},    {MCI_MODE_SEEK, 4}, {MCI_MODE_PAUSE, 5},
+        {MCI_MODE_OPEN, 6},      {524 + 256 + 3, 3}, {520, 252},
     };
     for (auto [status, mode] : cases) {
         mci.statusValues[MCI_STATUS_MODE] = status;
@@ -281,7 +286,11 @@ TEST_F(MediaPlayerLogic, GroupWCommandsNotifyOnceAfterNotifyTrue) {
     const std::pair<const char*, std::function<void()>> ops[] = {
         {"STOP", [&] { mp.Stop(); }},
         {"SEEK", [&] { mp.SetPosition(700); }},
-        {"PAUSE", [&] { mci.statusValues[MCI_STATUS_MODE] = MCI_MODE_PLAY; mp.Pause(); }},
+        {"PAUSE",
+         [&] {
+             mci.statusValues[MCI_STATUS_MODE] = MCI_MODE_PLAY;
+             mp.Pause();
+         }},
     };
     openDevice();
     for (const auto& [name, op] : ops) {
@@ -302,12 +311,12 @@ TEST_F(MediaPlayerLogic, GroupWCommandsNotifyOnceAfterNotifyTrue) {
 TEST_F(MediaPlayerLogic, PlayNotifiesUnlessNotifyWasSetFalseAndSpendsTheRequest) {
     openDevice();
     mp.AutoRewind = false;
-    mp.Play();                // nothing armed
+    mp.Play();  // nothing armed
     mp.SetNotify(true);
     mp.Play();
     mp.SetNotify(false);
     mp.Play();
-    mp.Play();                // the false request was spent by the play before
+    mp.Play();  // the false request was spent by the play before
     EXPECT_EQ(mci.take(), (Lines{"7 PLAY 0x1", "7 PLAY 0x1", "7 PLAY 0x0", "7 PLAY 0x1"}));
     // The request rides on the play, so a later wait-only command does not notify.
     mp.SetNotify(true);
@@ -323,7 +332,9 @@ TEST_F(MediaPlayerLogic, PlayAtTheEndRewindsFirst) {
         Lines expected;
     };
     const Case cases[] = {
-        {true, 2000, 2000,
+        {true,
+         2000,
+         2000,
          {"7 STATUS 0x102 item=2", "7 STATUS 0x102 item=1", "7 SEEK 0x102", "7 PLAY 0x1"}},
         {true, 1999, 2000, {"7 STATUS 0x102 item=2", "7 STATUS 0x102 item=1", "7 PLAY 0x1"}},
         {false, 2000, 2000, {"7 PLAY 0x1"}},
@@ -352,16 +363,26 @@ TEST_F(MediaPlayerLogic, PauseActsOnTheModeItFinds) {
     };
     const Case cases[] = {
         {"playing", {MCI_MODE_PLAY}, false, {"7 STATUS 0x102 item=4", "7 PAUSE 0x3"}},
-        {"paused", {MCI_MODE_PAUSE, MCI_MODE_PAUSE}, false,
+        {"paused",
+         {MCI_MODE_PAUSE, MCI_MODE_PAUSE},
+         false,
          {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4", "7 RESUME 0x1"}},
-        {"resume refused", {MCI_MODE_PAUSE, MCI_MODE_PAUSE}, true,
-         {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4", "7 RESUME 0x1",
-          "7 STATUS 0x102 item=2", "7 STATUS 0x102 item=1", "7 PLAY 0x1"}},
-        {"stopped", {MCI_MODE_STOP, MCI_MODE_STOP}, false,
+        {"resume refused",
+         {MCI_MODE_PAUSE, MCI_MODE_PAUSE},
+         true,
+         {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4", "7 RESUME 0x1", "7 STATUS 0x102 item=2",
+          "7 STATUS 0x102 item=1", "7 PLAY 0x1"}},
+        {"stopped",
+         {MCI_MODE_STOP, MCI_MODE_STOP},
+         false,
          {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4"}},
-        {"seeking", {MCI_MODE_SEEK, MCI_MODE_SEEK}, false,
+        {"seeking",
+         {MCI_MODE_SEEK, MCI_MODE_SEEK},
+         false,
          {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4"}},
-        {"not ready", {MCI_MODE_NOT_READY, MCI_MODE_NOT_READY}, false,
+        {"not ready",
+         {MCI_MODE_NOT_READY, MCI_MODE_NOT_READY},
+         false,
          {"7 STATUS 0x102 item=4", "7 STATUS 0x102 item=4"}},
     };
     for (const Case& c : cases) {
@@ -430,10 +451,14 @@ TEST_F(MediaPlayerLogic, NotificationsMapToNotifyValueAndAlwaysReachOnNotify) {
     MciNotifyTarget* target = mci.target;
     ASSERT_NE(target, nullptr);
     const std::pair<DWORD, uint8_t> cases[] = {
-        {MCI_NOTIFY_ABORTED, nvAborted},     {0, nvAborted},
-        {MCI_NOTIFY_SUCCESSFUL, nvSuccessful}, {MCI_NOTIFY_SUPERSEDED, nvSuperseded},
-        {3, nvSuperseded},                   {MCI_NOTIFY_FAILURE, nvFailure},
-        {16, nvFailure},                     {MCI_NOTIFY_SUCCESSFUL, nvSuccessful},
+        {MCI_NOTIFY_ABORTED, nvAborted},
+        {0, nvAborted},
+        {MCI_NOTIFY_SUCCESSFUL, nvSuccessful},
+        {MCI_NOTIFY_SUPERSEDED, nvSuperseded},
+        {3, nvSuperseded},
+        {MCI_NOTIFY_FAILURE, nvFailure},
+        {16, nvFailure},
+        {MCI_NOTIFY_SUCCESSFUL, nvSuccessful},
     };
     for (auto [code, value] : cases) {
         const int before = calls;

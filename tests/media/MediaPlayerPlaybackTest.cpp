@@ -1,6 +1,7 @@
 // TMediaPlayer on the real MCI library: clips made at test time, libmpv playing to null outputs,
 // notifications delivered by the Qt event loop.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -58,15 +58,15 @@ struct Notification {
 };
 
 class MediaPlayback : public ::testing::Test {
-protected:
+  protected:
     SystemMciLayer mci;
     TMediaPlayer mp{mci};
     std::vector<Notification> seen;
 
     void SetUp() override {
         mp.OnNotify = [this](TMediaPlayer& sender) {
-            seen.push_back({sender.NotifyValue(), sender.Position(),
-                            sender.IsOpen() ? sender.Length() : -1});
+            seen.push_back(
+                {sender.NotifyValue(), sender.Position(), sender.IsOpen() ? sender.Length() : -1});
         };
     }
 
@@ -85,8 +85,8 @@ TEST_F(MediaPlayback, OpensEachKindByItsExtension) {
         const char* file;
         bool video;
     };
-    for (const Case& c : {Case{"tone2s.wav", false}, Case{"tone2s.mp3", false},
-                          Case{"clip2s.mpg", true}}) {
+    for (const Case& c :
+         {Case{"tone2s.wav", false}, Case{"tone2s.mp3", false}, Case{"clip2s.mpg", true}}) {
         seen.clear();
         mp.SetNotify(true);  // the open carries the request and reports its completion
         open(media(c.file));
@@ -175,7 +175,7 @@ TEST_F(MediaPlayback, PauseHoldsThePositionAndASecondPauseResumes) {
 
 // A loopback listener that must never see a connection.
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -194,7 +194,7 @@ public:
         return poll(&p, 1, waitMs) > 0;
     }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };

@@ -11,7 +11,7 @@
 #include "media/MediaPlayer.h"
 
 class RecordingMci : public MciLayer {
-public:
+  public:
     static constexpr DWORD_PTR kHandle = 0x5150;
 
     // One line per command: device, name, flags in hex, then the block fields that command uses.
@@ -31,7 +31,7 @@ public:
 
     MciNotifyTarget* target = nullptr;
     int registrations = 0, unregistrations = 0;
-    std::vector<std::string> strings;  // command strings, in order
+    std::vector<std::string> strings;                             // command strings, in order
     std::vector<std::pair<std::string, std::string>> uncSources;  // path, address
 
     MCIERROR sendString(const std::string& command) override {
@@ -139,7 +139,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     MCIERROR scripted(DWORD message) {
         auto it = results.find(message);
         if (it == results.end() || it->second.empty()) return 0;
@@ -159,12 +159,18 @@ private:
 
     static const char* name(DWORD message) {
         switch (message) {
-            case MCI_CLOSE: return "CLOSE";
-            case MCI_PLAY: return "PLAY";
-            case MCI_STOP: return "STOP";
-            case MCI_PAUSE: return "PAUSE";
-            case MCI_RESUME: return "RESUME";
-            default: return "?";
+            case MCI_CLOSE:
+                return "CLOSE";
+            case MCI_PLAY:
+                return "PLAY";
+            case MCI_STOP:
+                return "STOP";
+            case MCI_PAUSE:
+                return "PAUSE";
+            case MCI_RESUME:
+                return "RESUME";
+            default:
+                return "?";
         }
     }
 };

@@ -90,7 +90,7 @@ inline int BaselineThreadCount() {
 
 // A raw listening socket on 127.0.0.1 with a port of the system's choice.
 class RawListener {
-public:
+  public:
     explicit RawListener(int backlog = 16, int port = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
@@ -112,14 +112,14 @@ public:
     }
     bool Pending(std::chrono::milliseconds wait) { return Readable(fd_, wait); }
 
-private:
+  private:
     int fd_ = -1;
     bool ok_ = false;
 };
 
 // A raw client socket connected to 127.0.0.1:port (blocking).
 class Peer {
-public:
+  public:
     Peer() = default;
     explicit Peer(int port) { Connect(port); }
     explicit Peer(Peer&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
@@ -161,7 +161,7 @@ public:
     }
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

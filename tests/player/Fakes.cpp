@@ -35,43 +35,43 @@ MCIERROR FakeMci::sendCommand(MCIDEVICEID id, DWORD message, DWORD_PTR flags, DW
     if (found == devices.end()) return MCIERR_INVALID_DEVICE_ID;
     Device& d = found->second;
     switch (message) {
-    case MCI_CLOSE:
-        finishPlay(id, d, MCI_NOTIFY_ABORTED);
-        devices.erase(found);
-        notifyDone(id, flags);
-        return 0;
-    case MCI_PLAY:
-        finishPlay(id, d, MCI_NOTIFY_SUPERSEDED);
-        d.mode = MCI_MODE_PLAY;
-        if (flags & MCI_NOTIFY) d.playCallback = 1;
-        if (d.position == d.length) advance(0);
-        return 0;
-    case MCI_STOP:
-    case MCI_PAUSE:
-        finishPlay(id, d, MCI_NOTIFY_ABORTED);
-        d.mode = message == MCI_STOP ? MCI_MODE_STOP : MCI_MODE_PAUSE;
-        notifyDone(id, flags);
-        return 0;
-    case MCI_RESUME:
-        d.mode = MCI_MODE_PLAY;
-        if (flags & MCI_NOTIFY) d.playCallback = 1;
-        return 0;
-    case MCI_SEEK: {
-        finishPlay(id, d, MCI_NOTIFY_ABORTED);
-        auto* p = reinterpret_cast<MCI_SEEK_PARMS*>(params);
-        d.position = (flags & MCI_SEEK_TO_START) ? 0 : std::min<int32_t>(p->dwTo, d.length);
-        d.mode = MCI_MODE_STOP;
-        notifyDone(id, flags);
-        return 0;
-    }
-    case MCI_STATUS: {
-        auto* p = reinterpret_cast<MCI_STATUS_PARMS*>(params);
-        if (p->dwItem == MCI_STATUS_POSITION) p->dwReturn = d.position;
-        if (p->dwItem == MCI_STATUS_LENGTH) p->dwReturn = d.length;
-        if (p->dwItem == MCI_STATUS_MODE) p->dwReturn = d.mode;
-        return 0;
-    }
-    default:
-        return 0;
+        case MCI_CLOSE:
+            finishPlay(id, d, MCI_NOTIFY_ABORTED);
+            devices.erase(found);
+            notifyDone(id, flags);
+            return 0;
+        case MCI_PLAY:
+            finishPlay(id, d, MCI_NOTIFY_SUPERSEDED);
+            d.mode = MCI_MODE_PLAY;
+            if (flags & MCI_NOTIFY) d.playCallback = 1;
+            if (d.position == d.length) advance(0);
+            return 0;
+        case MCI_STOP:
+        case MCI_PAUSE:
+            finishPlay(id, d, MCI_NOTIFY_ABORTED);
+            d.mode = message == MCI_STOP ? MCI_MODE_STOP : MCI_MODE_PAUSE;
+            notifyDone(id, flags);
+            return 0;
+        case MCI_RESUME:
+            d.mode = MCI_MODE_PLAY;
+            if (flags & MCI_NOTIFY) d.playCallback = 1;
+            return 0;
+        case MCI_SEEK: {
+            finishPlay(id, d, MCI_NOTIFY_ABORTED);
+            auto* p = reinterpret_cast<MCI_SEEK_PARMS*>(params);
+            d.position = (flags & MCI_SEEK_TO_START) ? 0 : std::min<int32_t>(p->dwTo, d.length);
+            d.mode = MCI_MODE_STOP;
+            notifyDone(id, flags);
+            return 0;
+        }
+        case MCI_STATUS: {
+            auto* p = reinterpret_cast<MCI_STATUS_PARMS*>(params);
+            if (p->dwItem == MCI_STATUS_POSITION) p->dwReturn = d.position;
+            if (p->dwItem == MCI_STATUS_LENGTH) p->dwReturn = d.length;
+            if (p->dwItem == MCI_STATUS_MODE) p->dwReturn = d.mode;
+            return 0;
+        }
+        default:
+            return 0;
     }
 }

@@ -19,7 +19,7 @@
 
 // Dialogs answered from queues; every box shown is recorded.
 class FakeDialogs : public Dialogs {
-public:
+  public:
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::vector<OpenDialogRequest> openRequests;
     std::deque<QString> inputAnswers;  // empty queue: Cancel
@@ -29,7 +29,8 @@ public:
     std::vector<QString> errors;
     std::function<void(const QString&)> onMessage;  // called as each message box is shown
 
-    std::optional<std::vector<std::string>> openFiles(QWidget*, const OpenDialogRequest& r) override {
+    std::optional<std::vector<std::string>> openFiles(QWidget*,
+                                                      const OpenDialogRequest& r) override {
         openRequests.push_back(r);
         if (openAnswers.empty()) return std::nullopt;
         auto answer = openAnswers.front();
@@ -54,7 +55,7 @@ public:
 };
 
 class FakeVolume : public WaveOutVolume {
-public:
+  public:
     uint32_t value = 0;
     std::vector<uint32_t> writes;
     int reads = 0;
@@ -69,7 +70,7 @@ public:
 };
 
 class FakeShare : public ShareService {
-public:
+  public:
     struct Call {
         std::string what, path, netName, remark;
         uint16_t flags = 0;
@@ -90,11 +91,11 @@ public:
 // A fast device for sequencer logic: files named in `lengths` open with that length, others are
 // refused. Time moves only when the test says so.
 class FakeMci : public MciLayer {
-public:
+  public:
     std::map<std::string, int32_t> lengths;
-    std::vector<std::string> opened;  // element names, in order
-    std::vector<DWORD> commands;      // every message sent
-    std::vector<std::string> strings;  // every command string sent
+    std::vector<std::string> opened;                              // element names, in order
+    std::vector<DWORD> commands;                                  // every message sent
+    std::vector<std::string> strings;                             // every command string sent
     std::vector<std::pair<std::string, std::string>> uncSources;  // path, address
 
     struct Device {
@@ -140,7 +141,7 @@ public:
         uncSources.emplace_back(uncPath, address);
     }
 
-private:
+  private:
     void post(DWORD code, MCIDEVICEID id);
     void finishPlay(MCIDEVICEID id, Device& d, DWORD code) {
         if (d.playCallback) post(code, id);

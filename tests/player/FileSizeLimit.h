@@ -2,11 +2,12 @@
 // signal that would kill the process for it is ignored.
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
 
+#include <csignal>
+
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -20,7 +21,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     sighandler_t oldHandler_{};
 };

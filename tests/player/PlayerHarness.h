@@ -1,8 +1,9 @@
 // A main window on fake services, with ticks driven by the test.
 #pragma once
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 #include <memory>
 
 #include "Fakes.h"
@@ -10,14 +11,15 @@
 #include "player/VuroApplication.h"
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     FakeMci mci;
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
     std::unique_ptr<TVP2> window;
 
-    void start(std::vector<std::string> arguments = {}, std::string programPath = "/opt/vuro/vuro") {
+    void start(std::vector<std::string> arguments = {},
+               std::string programPath = "/opt/vuro/vuro") {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window = std::make_unique<TVP2>(
@@ -29,11 +31,12 @@ protected:
         settle();
     }
 
-    void setList(const std::vector<std::string>& entries) {
-        window->replaceList(entries);
-    }
+    void setList(const std::vector<std::string>& entries) { window->replaceList(entries); }
     // Delivers the notifications the device has posted.
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
     // One tick of Tm1, as the timer gives it: none while it is disabled.
     void tick() {
         if (window->Tm1Enabled()) window->Tm1Timer();
@@ -43,10 +46,10 @@ protected:
 };
 
 // main() for the player's test programs: one application object, headless.
-#define VURO_PLAYER_TEST_MAIN()                                   \
-    int main(int argc, char** argv) {                             \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                  \
-        VuroApplication app(argc, argv);                          \
-        ::testing::InitGoogleTest(&argc, argv);                   \
-        return RUN_ALL_TESTS();                                   \
+#define VURO_PLAYER_TEST_MAIN()                  \
+    int main(int argc, char** argv) {            \
+        qputenv("QT_QPA_PLATFORM", "offscreen"); \
+        VuroApplication app(argc, argv);         \
+        ::testing::InitGoogleTest(&argc, argv);  \
+        return RUN_ALL_TESTS();                  \
     }

@@ -125,7 +125,8 @@ TEST(Captions, EveryBoxReadsAsDesigned) {
         {"input", [&] { dialogs.inputBox("请输入对方IP地址", "IP地址:", ""); }, "请输入对方IP地址"},
         {"file",
          [&] {
-             dialogs.openFiles(&owner, {kOpenDialogTitle, kAllFilesFilter, kStandardOpenOptions, {}});
+             dialogs.openFiles(&owner,
+                               {kOpenDialogTitle, kAllFilesFilter, kStandardOpenOptions, {}});
          },
          kOpenDialogTitle},
     };

@@ -1,8 +1,9 @@
 // The player's logic without a window: the sequencer on a fast fake device (list order, looping,
 // stepping, failures, the progress display), the transport buttons' conditions, the channel and
 // the exchange's answers.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "Fakes.h"
 #include "player/PlayerCore.h"
@@ -10,15 +11,15 @@
 namespace {
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     FakeMci mci;
     TMediaPlayer player{mci};
     PlayerCore core{player, mci, "/opt/vuro/vuro"};
     PlayerView shown;  // everything the core asked to show, merged
 
     void SetUp() override {
-        mci.lengths = {{"/m/a.mp3", 2000}, {"/m/b.mp3", 3000}, {"/m/c.mp3", 1000},
-                       {"/m/d.mp3", 1500}};
+        mci.lengths = {
+            {"/m/a.mp3", 2000}, {"/m/b.mp3", 3000}, {"/m/c.mp3", 1000}, {"/m/d.mp3", 1500}};
         player.OnNotify = [this](TMediaPlayer&) { show(core.notified()); };
         show(core.start({}));
     }
@@ -281,8 +282,8 @@ TEST_F(CoreTest, SeekByStaysWithinTheOpenTrack) {
     core.seekBy(5000);  // nothing open: nothing to move
     core.play();
     tick();
-    const std::pair<int32_t, int32_t> cases[] = {{1000, 1000}, {5000, 2999}, {-800, 2199},
-                                                 {-5000, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1000, 1000}, {5000, 2999}, {-800, 2199}, {-5000, 0}};
     for (const auto& [by, expected] : cases) {
         core.seekBy(by);
         EXPECT_EQ(mci.current()->position, expected) << by;
@@ -305,7 +306,8 @@ TEST_F(CoreTest, AnswersReplaceTheListOrGiveAMessage) {
     EXPECT_TRUE(taken.listChanged);
     EXPECT_EQ(core.trackNo(), 0);
     EXPECT_TRUE(core.playing());
-    EXPECT_EQ(mci.uncSources, (std::vector<std::pair<std::string, std::string>>{{unc, "10.0.0.2"}}));
+    EXPECT_EQ(mci.uncSources,
+              (std::vector<std::pair<std::string, std::string>>{{unc, "10.0.0.2"}}));
 }
 
 TEST_F(CoreTest, DeletingTakesTheSelectedRowOnly) {
@@ -319,9 +321,8 @@ TEST_F(CoreTest, DeletingTakesTheSelectedRowOnly) {
 
 TEST(TimeTextTest, HoursMinutesSecondsWithoutLeadingZeros) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "0:0:0"},           {999, "0:0:0"},       {59999, "0:0:59"},
-        {60000, "0:1:0"},       {3599999, "0:59:59"}, {3600000, "1:0:0"},
-        {3725000, "1:2:5"},
+        {0, "0:0:0"},         {999, "0:0:0"},     {59999, "0:0:59"},  {60000, "0:1:0"},
+        {3599999, "0:59:59"}, {3600000, "1:0:0"}, {3725000, "1:2:5"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(TimeText(ms), text) << ms;
 }

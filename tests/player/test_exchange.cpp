@@ -19,8 +19,8 @@ const QString kNoBroadcast = QString::fromUtf8("远程没有设置网络播放!"
 std::string guestReadableFile(const std::string& folderName, const std::string& fileName) {
     namespace fs = std::filesystem;
     const char* runtime = std::getenv("VURO_TEST_RUNTIME");
-    const fs::path dir = fs::path(runtime ? runtime : fs::temp_directory_path().string()) /
-                         "exchange" / folderName;
+    const fs::path dir =
+        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "exchange" / folderName;
     fs::remove_all(dir);
     fs::create_directories(dir);
     ::chmod(dir.c_str(), 0755);

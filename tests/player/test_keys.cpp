@@ -5,7 +5,7 @@
 namespace {
 
 class KeysTest : public PlayerTest {
-protected:
+  protected:
     void SetUp() override {
         start();
         mci.lengths = {{"/m/a.mp3", 20000}, {"/m/b.mp3", 20000}};
@@ -34,16 +34,12 @@ TEST_F(KeysTest, EachKeyPressesItsButton) {
         const char* what;
         std::function<bool()> done;
     };
-    const auto paused = [this] {
-        return mode() == MCI_MODE_PAUSE && !window->Tm1Enabled();
-    };
+    const auto paused = [this] { return mode() == MCI_MODE_PAUSE && !window->Tm1Enabled(); };
     const auto stopped = [this] {
         return mode() == MCI_MODE_STOP && position() == 0 && !window->Tm1Enabled();
     };
     const auto toEnd = [this](int step) {
-        return [this, step] {
-            return position() == 20000 && window->core().stepDir() == step;
-        };
+        return [this, step] { return position() == 20000 && window->core().stepDir() == step; };
     };
     const Case cases[] = {
         {Qt::Key_Space, "space pauses while playing", paused},

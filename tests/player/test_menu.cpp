@@ -7,8 +7,8 @@
 
 #include "PlayerHarness.h"
 #include "mci/MciProfile.h"
-#include "platform/profile/ProfileFile.h"
 #include "media/Formats.h"
+#include "platform/profile/ProfileFile.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +24,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string clip(const char* name) { return std::string(std::getenv("VURO_TEST_MEDIA")) + "/" + name; }
+std::string clip(const char* name) {
+    return std::string(std::getenv("VURO_TEST_MEDIA")) + "/" + name;
+}
 
 class MenuTest : public PlayerTest {
-protected:
+  protected:
     void SetUp() override {
         start({}, VURO_PLAYER_BINARY);
         fs::remove_all(mciProfileDirectory());
@@ -75,7 +77,9 @@ TEST_F(MenuTest, MenuTriggerKeepsTheMarksTheHandlerSets) {
 
 TEST_F(MenuTest, FormatRegistrationWritesTheEntriesAndShowsTheList) {
     const fs::path win = mciProfilePath("win.ini"), system = mciProfilePath("system.ini");
-    writeFile(win, "; the user's own\r\n[fonts]\r\nx=1\r\n[mci extensions]\r\nmp3=Other\r\nogg=MPEGVideo\r\n");
+    writeFile(
+        win,
+        "; the user's own\r\n[fonts]\r\nx=1\r\n[mci extensions]\r\nmp3=Other\r\nogg=MPEGVideo\r\n");
     window->N_setClick();
     ASSERT_EQ(dialogs.informations.size(), 1u);
     EXPECT_EQ(dialogs.informations[0].first.toStdString(), "格式支持");
@@ -122,7 +126,8 @@ TEST_F(MenuTest, RegisteredExtensionsOpenThroughTheirDevice) {
         const std::string name = file.string();
         open.lpstrElementName = name.c_str();
         ASSERT_EQ(mciSendCommand(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT,
-                                 reinterpret_cast<DWORD_PTR>(&open)), 0u);
+                                 reinterpret_cast<DWORD_PTR>(&open)),
+                  0u);
         MCI_GENERIC_PARMS close{};
         mciSendCommand(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
         ++opened;
@@ -144,7 +149,8 @@ TEST_F(AssociationTest, WritesTheDesktopFilesAndConfirms) {
     EXPECT_TRUE(fs::exists(data / "icons/hicolor/256x256/apps/vuro.png"));
     const std::string once = entry + readFile(config / "mimeapps.list");
     window->N_filelinkClick();
-    EXPECT_EQ(readFile(data / "applications/vuro.desktop") + readFile(config / "mimeapps.list"), once);
+    EXPECT_EQ(readFile(data / "applications/vuro.desktop") + readFile(config / "mimeapps.list"),
+              once);
 }
 
 TEST_F(AssociationTest, AnUnwritableListGivesTheErrorBoxAndNoConfirmation) {
@@ -180,13 +186,15 @@ TEST_F(AssociationTest, OpeningAnAssociatedFileStartsThePlayerWithIt) {
 
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000 && (!fs::exists(out) || fs::file_size(out) < 100000)) QTest::qWait(50);
+    while (t.elapsed() < 10000 && (!fs::exists(out) || fs::file_size(out) < 100000))
+        QTest::qWait(50);
     // The player holds the fixed ports: it must be gone before the next test starts.
     const QString pattern = QString::fromStdString(media.filename().string());
     QProcess::execute("pkill", {"-f", pattern});
     QElapsedTimer gone;
     gone.start();
-    while (QProcess::execute("pgrep", {"-f", pattern}) == 0 && gone.elapsed() < 5000) QTest::qWait(50);
+    while (QProcess::execute("pgrep", {"-f", pattern}) == 0 && gone.elapsed() < 5000)
+        QTest::qWait(50);
     QProcess::execute("pkill", {"-9", "-f", pattern});
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 100000u);

@@ -7,7 +7,7 @@
 namespace {
 
 class PanelTest : public PlayerTest {
-protected:
+  protected:
     void SetUp() override {
         start();
         mci.lengths = {{"/m/a.mp3", 1000}, {"/m/b.mp3", 3000}};
@@ -44,10 +44,9 @@ TEST_F(PanelTest, SeekBarBoundsAndRounding) {
         int32_t target;  // 1000 x (X - 140) / 135, rounded
     };
     const Case cases[] = {
-        {140, false, 0},
-        {141, true, 7},     // 7.41
-        {174, true, 252},   // 251.85
-        {274, true, 993},   // 992.59: never the very end
+        {140, false, 0},  {141, true, 7},  // 7.41
+        {174, true, 252},                  // 251.85
+        {274, true, 993},                  // 992.59: never the very end
         {275, false, 0},
     };
     for (const Case& c : cases) {
@@ -258,12 +257,12 @@ TEST_F(PanelTest, MenuItemsAsDesigned) {
         bool enabled, checked;
     };
     const Item expected[] = {
-        {"功能菜单", false, false}, {"", true, false},       {"弹出光驱", true, false},
-        {"关上光驱", true, false},  {"", true, false},       {"精密44100赫兹", true, true},
-        {"正常22050赫兹", true, false}, {"", true, false},   {"立体声", true, true},
-        {"左声道", true, false},    {"右声道", true, false}, {"", true, false},
-        {"广播", true, false},      {"接收", true, false},   {"", true, false},
-        {"打开远程文件", false, false}, {"", true, false},   {"格式支持设置", true, false},
+        {"功能菜单", false, false},     {"", true, false},       {"弹出光驱", true, false},
+        {"关上光驱", true, false},      {"", true, false},       {"精密44100赫兹", true, true},
+        {"正常22050赫兹", true, false}, {"", true, false},       {"立体声", true, true},
+        {"左声道", true, false},        {"右声道", true, false}, {"", true, false},
+        {"广播", true, false},          {"接收", true, false},   {"", true, false},
+        {"打开远程文件", false, false}, {"", true, false},       {"格式支持设置", true, false},
         {"设置文件关联", true, false},
     };
     const auto actions = window->PM.actions();

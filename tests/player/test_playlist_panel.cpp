@@ -3,12 +3,12 @@
 // and names that are not UTF-8 from the dialog to the device.
 #define QTEST_QPA_MOUSE_HANDLING  // mouse events enter through the window, as the user's do
 
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +23,7 @@ namespace {
 
 // Records what the input box was shown with, beside what FakeDialogs records.
 class PromptDialogs : public FakeDialogs {
-public:
+  public:
     std::vector<std::pair<QString, QString>> prompts;  // prompt, default
     QString inputBox(const QString& caption, const QString& prompt, const QString& def) override {
         prompts.emplace_back(prompt, def);
@@ -42,18 +42,24 @@ enum class Region { None, Close, Add, Delete, Choose, Save };
 
 const char* hintOf(Region r) {
     switch (r) {
-    case Region::Close: return "关闭曲目列表";
-    case Region::Add: return "添加曲目";
-    case Region::Delete: return "删除当前曲目";
-    case Region::Choose: return "选择播放列表";
-    case Region::Save: return "存储播放列表";
-    case Region::None: break;
+        case Region::Close:
+            return "关闭曲目列表";
+        case Region::Add:
+            return "添加曲目";
+        case Region::Delete:
+            return "删除当前曲目";
+        case Region::Choose:
+            return "选择播放列表";
+        case Region::Save:
+            return "存储播放列表";
+        case Region::None:
+            break;
     }
     return "VARIVARODO";
 }
 
 class PlaylistPanelTest : public PlayerTest {
-protected:
+  protected:
     PromptDialogs ui;
     std::string root;     // a fresh temporary folder
     std::string program;  // the program's folder inside it, ending in "/"
@@ -134,22 +140,43 @@ TEST_F(PlaylistPanelTest, RegionBoundsHintsCursorsAndEveryButton) {
     };
     const Case cases[] = {
         // close: rows 6 to 13, columns 287 to 297
-        {286, 10, Region::None}, {287, 10, Region::Close}, {297, 10, Region::Close},
-        {298, 10, Region::None}, {292, 5, Region::None}, {292, 6, Region::Close},
-        {292, 13, Region::Close}, {292, 14, Region::None},
+        {286, 10, Region::None},
+        {287, 10, Region::Close},
+        {297, 10, Region::Close},
+        {298, 10, Region::None},
+        {292, 5, Region::None},
+        {292, 6, Region::Close},
+        {292, 13, Region::Close},
+        {292, 14, Region::None},
         // the button row: rows 181 to 186 only
-        {70, 180, Region::None}, {70, 181, Region::Delete}, {70, 186, Region::Delete},
-        {70, 187, Region::None}, {42, 180, Region::None}, {100, 187, Region::None},
+        {70, 180, Region::None},
+        {70, 181, Region::Delete},
+        {70, 186, Region::Delete},
+        {70, 187, Region::None},
+        {42, 180, Region::None},
+        {100, 187, Region::None},
         {130, 180, Region::None},
         // columns of add, delete, choose, save
-        {34, 183, Region::None}, {35, 183, Region::Add}, {49, 183, Region::Add},
-        {50, 183, Region::None}, {63, 183, Region::None}, {64, 183, Region::Delete},
-        {77, 183, Region::Delete}, {78, 183, Region::None}, {92, 183, Region::None},
-        {93, 183, Region::Choose}, {109, 183, Region::Choose}, {110, 183, Region::None},
-        {122, 183, Region::None}, {123, 183, Region::Save}, {138, 183, Region::Save},
+        {34, 183, Region::None},
+        {35, 183, Region::Add},
+        {49, 183, Region::Add},
+        {50, 183, Region::None},
+        {63, 183, Region::None},
+        {64, 183, Region::Delete},
+        {77, 183, Region::Delete},
+        {78, 183, Region::None},
+        {92, 183, Region::None},
+        {93, 183, Region::Choose},
+        {109, 183, Region::Choose},
+        {110, 183, Region::None},
+        {122, 183, Region::None},
+        {123, 183, Region::Save},
+        {138, 183, Region::Save},
         {139, 183, Region::None},
         // plain places
-        {5, 5, Region::None}, {150, 175, Region::None}, {200, 195, Region::None},
+        {5, 5, Region::None},
+        {150, 175, Region::None},
+        {200, 195, Region::None},
     };
     const std::vector<std::string> three = {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
     for (const Case& c : cases) {
@@ -171,15 +198,18 @@ TEST_F(PlaylistPanelTest, RegionBoundsHintsCursorsAndEveryButton) {
             press(c.x, c.y, button);
             Region seen = Region::None;
             if (window->listpan->isHidden()) seen = Region::Close;
-            if (entries() == std::vector<std::string>{"/m/a.mp3", "/m/c.mp3"}) seen = Region::Delete;
+            if (entries() == std::vector<std::string>{"/m/a.mp3", "/m/c.mp3"})
+                seen = Region::Delete;
             if (!ui.inputCaptions.empty()) seen = Region::Save;
             if (ui.openRequests.size() == 1) {
                 seen = ui.openRequests[0].filter == kPlaylistFilter ? Region::Choose : Region::Add;
             }
             EXPECT_EQ(seen, c.region);
-            EXPECT_EQ(ui.openRequests.size() + ui.inputCaptions.size(),
-                      c.region == Region::Add || c.region == Region::Choose ||
-                              c.region == Region::Save ? 1u : 0u);
+            EXPECT_EQ(
+                ui.openRequests.size() + ui.inputCaptions.size(),
+                c.region == Region::Add || c.region == Region::Choose || c.region == Region::Save
+                    ? 1u
+                    : 0u);
             EXPECT_EQ(window->ListBox->Count(), c.region == Region::Delete ? 2 : 3);
         }
     }
@@ -292,8 +322,9 @@ TEST_F(PlaylistPanelTest, ChooseLoadsOnlyExactVplAndLeavesTheVideoFilterForGood)
         }
         press(42, 183);  // add, cancelled: shows what OD was set back to
         ASSERT_EQ(ui.openRequests.size(), 2u);
-        EXPECT_EQ(ui.openRequests[1].filter.toStdString(),
-                  "视频文件(*.mpg;*.mpeg;*.dat;*.avi;*.mp3)|*.mpg;*.mpeg;*.dat;*.avi;*.mp3|所有文件|*.*");
+        EXPECT_EQ(
+            ui.openRequests[1].filter.toStdString(),
+            "视频文件(*.mpg;*.mpeg;*.dat;*.avi;*.mp3)|*.mpg;*.mpeg;*.dat;*.avi;*.mp3|所有文件|*.*");
         EXPECT_EQ(ui.openRequests[1].options, kStandardOpenOptions);
     }
 }
@@ -345,7 +376,8 @@ TEST_F(PlaylistPanelTest, SaveFailuresAreShownAndLoseNothing) {
         rlim_t sizeLimit;  // 0: none
     };
     const Case cases[] = {
-        {"missing/x", "Cannot create file \"" + program + "missing/x.VPL\". No such file or directory.", 0},
+        {"missing/x",
+         "Cannot create file \"" + program + "missing/x.VPL\". No such file or directory.", 0},
         {"plain/x", "Cannot create file \"" + program + "plain/x.VPL\". Not a directory.", 0},
         {"kept", "Stream write error.", 8192},
     };
@@ -377,7 +409,8 @@ TEST_F(PlaylistPanelTest, NamesThatAreNotUtf8SurviveAddSaveLoadAndPlay) {
 
     ui.inputAnswers.push_back("bytes");
     press(130, 183);
-    EXPECT_EQ(readBytes(program + "bytes.VPL"), names[0] + "\r\n" + names[1] + "\r\n" + names[2] + "\r\n");
+    EXPECT_EQ(readBytes(program + "bytes.VPL"),
+              names[0] + "\r\n" + names[1] + "\r\n" + names[2] + "\r\n");
 
     setList({"/m/a.mp3"});
     ui.openAnswers.push_back(std::vector<std::string>{program + "bytes.VPL"});

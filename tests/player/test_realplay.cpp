@@ -13,7 +13,7 @@ std::string clip(const char* name) {
 }
 
 class RealPlayTest : public ::testing::Test {
-protected:
+  protected:
     SystemMciLayer mci;
     FakeVolume volume;
     FakeShare share;
@@ -54,10 +54,12 @@ TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
 
     // Mid-track: the marker has left 140 and shows a percentage.
     std::vector<int> lefts;
-    runUntil([&] {
-        if (window->Abar->text().endsWith('%')) lefts.push_back(window->Abar->x());
-        return !window->core().trackOpen();
-    }, 5000);
+    runUntil(
+        [&] {
+            if (window->Abar->text().endsWith('%')) lefts.push_back(window->Abar->x());
+            return !window->core().trackOpen();
+        },
+        5000);
     ASSERT_GE(lefts.size(), 5u);
     EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
     EXPECT_GT(lefts.back(), 250);

@@ -34,7 +34,7 @@ TEST_F(StartupTest, OnlyTheFirstArgumentIsQueued) {
     EXPECT_EQ(window->core().trackNo(), 0);
     EXPECT_TRUE(window->Tm1Enabled());
     EXPECT_EQ(window->showname->text().toStdString(), "");  // FileName is still empty
-    EXPECT_TRUE(mci.opened.empty());  // the first tick opens it
+    EXPECT_TRUE(mci.opened.empty());                        // the first tick opens it
 }
 
 TEST_F(StartupTest, ProgramFolderEndsInOneSeparator) {

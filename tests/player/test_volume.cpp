@@ -42,13 +42,13 @@ void pactlSet(const char* left, const char* right) {
 }
 
 class VolumeBarTest : public PlayerTest {
-protected:
+  protected:
     void SetUp() override { start(); }
 };
 
 TEST_F(VolumeBarTest, RowsGivePositionsOnPressAndDrag) {
     const std::pair<int, int> rows[] = {{-1, 255}, {0, 255}, {1, 251}, {2, 247}, {6, 229},
-                                        {30, 127}, {59, 4},  {60, 0},   {61, 0}};
+                                        {30, 127}, {59, 4},  {60, 0},  {61, 0}};
     for (const auto& [y, position] : rows) {
         SCOPED_TRACE(y);
         barPress(window->ProgressBar1, 30);
@@ -91,14 +91,15 @@ TEST_F(VolumeBarTest, PollShowsTheUpperByteOfTheLeftChannel) {
 
 // Against the real server.
 class SystemVolumeTest : public ::testing::Test {
-protected:
+  protected:
     PulseWaveOutVolume volume;
     FakeMci mci;
     FakeShare share;
     FakeDialogs dialogs;
     std::unique_ptr<TVP2> window;
     void SetUp() override {
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
+        window =
+            std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
     }
     bool waitFor(std::function<bool()> done, int ms) {
         QElapsedTimer t;

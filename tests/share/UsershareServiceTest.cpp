@@ -12,7 +12,7 @@ constexpr const char* kName = "MYMPGFILE$";
 constexpr uint16_t kReadOnlyHidden = 0x0201;
 
 class UsershareServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(env("VURO_SMB_CONF").empty()) << "runs against the private smbd";
         share.DelShare(nullptr, kName);  // left over from an interrupted run

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+
 #include "platform/base/XdgFolders.h"
 
 namespace mci {

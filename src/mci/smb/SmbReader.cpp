@@ -95,7 +95,7 @@ bool reachable(const std::string& address, std::chrono::milliseconds limit) {
 }
 
 class SmbReader : public ElementReader {
-public:
+  public:
     SmbReader(const SmbApi& smb, SMBCCTX* context, SMBCFILE* file, int64_t size)
         : smb_(smb), context_(context), file_(file), size_(size) {}
 
@@ -121,7 +121,7 @@ public:
 
     int64_t size() override { return size_; }
 
-private:
+  private:
     const SmbApi& smb_;
     SMBCCTX* context_;
     SMBCFILE* file_;

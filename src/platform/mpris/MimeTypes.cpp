@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
 #include "platform/base/Text.h"
 #include "platform/base/XdgFolders.h"
 
@@ -46,7 +47,8 @@ void addGlobTypes(std::vector<std::string>& types, const std::string& extension,
         if (second == std::string::npos) continue;
         const std::string type = line.substr(first + 1, second - first - 1);
         const std::string glob = line.substr(second + 1, line.find(':', second + 1) - second - 1);
-        if (glob.rfind("*.", 0) == 0 && lowerAscii(glob.substr(2)) == extension) addOnce(types, type);
+        if (glob.rfind("*.", 0) == 0 && lowerAscii(glob.substr(2)) == extension)
+            addOnce(types, type);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <vector>
+
 #include "platform/base/Text.h"
 
 namespace profile {
@@ -88,7 +89,8 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
             break;
         }
         if (!trim(at.lines[i].content).empty()) at.lastNonBlank = i;
-        if (!at.keyLine && p.kind == Kind::Key && !key.empty() && sameTextIgnoringCase(p.name, key)) {
+        if (!at.keyLine && p.kind == Kind::Key && !key.empty() &&
+            sameTextIgnoringCase(p.name, key)) {
             at.keyLine = i;
         }
     }

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace fs = std::filesystem;
@@ -17,7 +17,7 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 // Closes a descriptor and removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
-public:
+  public:
     ~TemporaryFile() {
         if (fd >= 0) ::close(fd);
         if (!path.empty()) ::unlink(path.c_str());

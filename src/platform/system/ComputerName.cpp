@@ -1,7 +1,8 @@
 #include "platform/system/ComputerName.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 std::string computerName() {
     // Room for the longest name and its terminating zero, which gethostname wants too.

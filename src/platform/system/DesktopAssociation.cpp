@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/base/XdgFolders.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/MimeAppsList.h"
-#include "platform/base/XdgFolders.h"
 
 namespace fs = std::filesystem;
 

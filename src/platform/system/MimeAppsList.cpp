@@ -28,7 +28,8 @@ bool isGroupHeader(std::string_view line) {
 
 }  // namespace
 
-std::string setDefaultApplications(std::string_view text, const std::vector<MimeDefault>& defaults) {
+std::string setDefaultApplications(std::string_view text,
+                                   const std::vector<MimeDefault>& defaults) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "MciTestSupport.h"
-#include "WavSound.h"
 #include "MidiWriter.h"
+#include "WavSound.h"
 
 using namespace mcitest;
 using namespace miditest;

@@ -10,7 +10,7 @@
 #include <string>
 
 struct CommandResult {
-    int status = -1;  // the exit status, -1 when it did not exit normally
+    int status = -1;     // the exit status, -1 when it did not exit normally
     std::string output;  // standard output and error
 };
 
@@ -19,7 +19,8 @@ inline CommandResult runCommand(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
     const int status = pclose(pipe);
     if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
