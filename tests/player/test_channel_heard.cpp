@@ -4,8 +4,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PlayerHarness.h"
 #include "WavSound.h"
@@ -124,10 +130,14 @@ TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
     const size_t changedAt = recording.framesSoFar();
     window->N_LeftClick();
     ASSERT_TRUE(window->N_Left->isChecked());
-    ASSERT_TRUE(
-        runUntil([&] { return window->core().trackNo() == 1 && window->core().trackOpen(); }, 3000))
+    // The sequencer opens the next track a tick after it saw the first end: the recording up to
+    // that end holds nothing of the second.
+    ASSERT_TRUE(runUntil(
+        [&] { return window->core().trackNo() == 1 && !window->core().trackOpen(); }, 3000))
+        << "the first track did not end";
+    const size_t firstEndedAt = recording.framesSoFar();
+    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000))
         << "the second track did not open";
-    const size_t secondAt = recording.framesSoFar();
     ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 3000)) << "the list did not end";
     QTest::qWait(100);
     recording.stop();
@@ -139,8 +149,8 @@ TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
     const Levels before = levels(*sound, changedAt - kRate / 5, changedAt);
     // The change drops what the output had buffered; a tenth of a second covers the recording's
     // own lag behind what was heard.
-    const Levels firstAfter = levels(*sound, changedAt + kRate / 10, secondAt);
-    const Levels secondTrack = levels(*sound, secondAt, sound->frames());
+    const Levels firstAfter = levels(*sound, changedAt + kRate / 10, firstEndedAt);
+    const Levels secondTrack = levels(*sound, firstEndedAt, sound->frames());
     std::cout << "before the change: " << before << "\nthe first track after it: " << firstAfter
               << "\nthe second track: " << secondTrack << "\n";
 
