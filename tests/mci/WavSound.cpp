@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,15 @@ double WavSound::frequency(int channel) const {
         previous = s;
     }
     return seconds() > 0 ? crossings / 2.0 / seconds() : 0;
+}
+
+WavSound WavSound::slice(size_t first, size_t count) const {
+    WavSound part{channels, rate, {}};
+    const size_t begin = std::min(first, frames());
+    const size_t end = begin + std::min(count, frames() - begin);
+    part.samples.assign(samples.begin() + static_cast<std::ptrdiff_t>(begin * channels),
+                        samples.begin() + static_cast<std::ptrdiff_t>(end * channels));
+    return part;
 }
 
 std::optional<WavSound> readWav(const std::string& path) {

@@ -18,6 +18,8 @@ struct WavSound {
     double rms(int channel = -1) const;
     // The dominant frequency of one channel, from its zero crossings.
     double frequency(int channel) const;
+    // Frames [first, first + count), cut to those there are.
+    WavSound slice(size_t first, size_t count) const;
 };
 
 // Reads a 16-bit, 32-bit or float WAV file (plain or extensible format); nothing when the file
