@@ -7,41 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "BlackHole.h"
-#include "PlayerHarness.h"
-#include "test_exchange_support.h"
+#include "HostilePeers.h"
 
 using namespace exchangetest;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string guestReadableTrack() {
-    namespace fs = std::filesystem;
-    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
-    const fs::path dir =
-        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "exchange-exit";
-    fs::create_directories(dir);
-    ::chmod(dir.c_str(), 0755);
-    const fs::path file = dir / "a.mp3";
-    std::ofstream(file) << "x";
-    ::chmod(file.c_str(), 0644);
-    return file.string();
-}
-
-// A connection from `from` to port `port` of 127.0.0.1; -1 when refused.
-int connectFrom(const std::string& from, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in source = address(from, 0);
-    const sockaddr_in target = address("127.0.0.1", port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Whether a connection to host:port of this computer is waiting for the handshake's answer
 // (TCP state SYN_SENT in /proc/net/tcp, where addresses are written in the kernel's byte order).
@@ -61,20 +33,9 @@ bool handshakePending(const std::string& host, int port) {
     return false;
 }
 
-class ExchangeExit : public PlayerTest {
+class ExchangeExit : public BroadcastingTest {
   protected:
-    void broadcast() {
-        PlayerTest::start();
-        const std::string track = guestReadableTrack();
-        mci.lengths[track] = 1000;
-        setList({track});
-        window->pressButton(RegionId::Play);
-        tick();
-        ASSERT_EQ(window->MP.FileName, track);
-        window->N_SendClick();
-        ASSERT_TRUE(window->N_Send->isChecked());
-        ASSERT_TRUE(window->TcpS->IsListening());
-    }
+    void broadcast() { BroadcastingTest::broadcast("exchange-exit"); }
     // Destroys the window as the program does when it ends; how long that took.
     std::chrono::milliseconds destroyWindow() {
         const auto start = Clock::now();

@@ -7,8 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "PlayerHarness.h"
-#include "test_exchange_support.h"
+#include "HostilePeers.h"
 
 using namespace exchangetest;
 
@@ -16,75 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A port that takes no new connection: its queue is full, so each handshake goes unanswered.
-class BlackHole {
-  public:
-    BlackHole(const std::string& host, int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const sockaddr_in a = address(host, port);
-        ok_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
-              ::listen(fd_, 0) == 0;
-        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ok_ = ok_ && ::connect(filler_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~BlackHole() {
-        ::close(filler_);
-        ::close(fd_);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    int fd_ = -1;
-    int filler_ = -1;
-    bool ok_ = false;
-};
-
-// Connects from `from` and sends `segments` apart, each after a pause, then keeps the
-// connection open for `hold` (a slow or silent peer) unless told to end it.
-int connectFrom(const std::string& from, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in source = address(from, 0);
-    const sockaddr_in target = address("127.0.0.1", port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-std::string guestReadableTrack() {
-    namespace fs = std::filesystem;
-    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
-    const fs::path dir =
-        fs::path(runtime ? runtime : fs::temp_directory_path().string()) / "hostile" / "music";
-    fs::create_directories(dir);
-    ::chmod(dir.parent_path().c_str(), 0755);
-    ::chmod(dir.c_str(), 0755);
-    const fs::path file = dir / "a.mp3";
-    std::ofstream(file) << "x";
-    ::chmod(file.c_str(), 0644);
-    return file.string();
-}
-
-class HostileTest : public PlayerTest {
+class HostileTest : public BroadcastingTest {
   protected:
-    void broadcast() {
-        PlayerTest::start();
-        const std::string track = guestReadableTrack();
-        mci.lengths[track] = 1000;
-        setList({track});
-        window->pressButton(RegionId::Play);
-        tick();
-        ASSERT_EQ(window->MP.FileName, track);
-        window->N_SendClick();
-        ASSERT_TRUE(window->N_Send->isChecked());
-        ASSERT_TRUE(window->TcpS->IsListening());
-    }
+    void broadcast() { BroadcastingTest::broadcast("hostile"); }
     void TearDown() override {
         PlayerTest::TearDown();
         settle();
