@@ -49,6 +49,21 @@ QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
     return label;
 }
 
+// Nine ticks in ten bring the text already shown; only a change lays the label out again.
+void showText(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+
+// The marker is measured again only when its caption changes, about once a percent.
+void showMarker(QLabel* marker, const PlayerView::Marker& mark) {
+    const QString caption = QString::fromStdString(mark.caption);
+    if (marker->text() != caption) {
+        marker->setText(caption);
+        marker->adjustSize();
+    }
+    if (mark.left && *mark.left != marker->x()) marker->move(*mark.left, marker->y());
+}
+
 }  // namespace
 
 // The skins are compiled into the player's library; an archive member nobody calls would be left
@@ -269,14 +284,10 @@ void TVP2::paint(const PlayerView& view) {
     }
     if (view.deletedRow) ListBox->Delete(*view.deletedRow);
     if (view.selectedRow) ListBox->SetItemIndex(*view.selectedRow);
-    if (view.currentTime) Label3->setText(QString::fromStdString(*view.currentTime));
-    if (view.totalTime) Label4->setText(QString::fromStdString(*view.totalTime));
-    if (view.marker) {
-        Abar->setText(QString::fromStdString(view.marker->caption));
-        Abar->adjustSize();
-        if (view.marker->left) Abar->move(*view.marker->left, Abar->y());
-    }
-    if (view.title) showname->setText(displayName(*view.title));
+    if (view.currentTime) showText(Label3, QString::fromStdString(*view.currentTime));
+    if (view.totalTime) showText(Label4, QString::fromStdString(*view.totalTime));
+    if (view.marker) showMarker(Abar, *view.marker);
+    if (view.title) showText(showname, displayName(*view.title));
     if (view.titleTip) showTrackTip(*view.titleTip);
     syncTimers();
     if (onStateShown) onStateShown();

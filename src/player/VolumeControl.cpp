@@ -27,7 +27,10 @@ void TVP2::ProgressBar1MouseUp(int, int) {
     services_.volume.waveOutSetVolume((p << 8) | (p << 24));
 }
 
+// The desktop's remote control hears of the volume only when the bar moved: a poll that shows
+// nothing new tells it nothing (and would cost a position read of the device).
 void TVP2::TM2Timer() {
+    const int before = ProgressBar1->Position();
     ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
-    if (onStateShown) onStateShown();
+    if (ProgressBar1->Position() != before && onStateShown) onStateShown();
 }

@@ -2,9 +2,11 @@
 // and by PipeWire alike): the volume the desktop's own mixer shows and changes. The muting
 // switch is a separate thing and is neither read nor changed.
 //
-// One connection is kept open and reused; a lost one is made again on a later call, but not
-// sooner than a back-off delay after a failed attempt, so that a missing or stalled server costs
-// the polling caller next to nothing. Every call returns within Timing::callBound.
+// One connection is kept open and reused, subscribed to the server's announcements of sink
+// changes: a read is answered from the sink last seen unless a change was announced since, so the
+// volume bar's poll costs no round trip to the server. A lost connection is made again on a later
+// call, but not sooner than a back-off delay after a failed attempt, so that a missing or stalled
+// server costs the polling caller next to nothing. Every call returns within Timing::callBound.
 //
 // Threads: one object is used by one thread (the GUI thread); it starts no thread of its own.
 #pragma once
@@ -15,7 +17,7 @@
 #include "platform/volume/WaveOutVolume.h"
 
 class PulseWaveOutVolume : public WaveOutVolume {
-public:
+  public:
     struct Timing {
         // The most a call may wait for the server.
         std::chrono::milliseconds callBound{250};
@@ -34,7 +36,7 @@ public:
     uint32_t waveOutGetVolume() override;
     void waveOutSetVolume(uint32_t value) override;
 
-private:
+  private:
     class Connection;
     std::unique_ptr<Connection> connection_;
 };

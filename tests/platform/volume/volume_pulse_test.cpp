@@ -20,7 +20,7 @@ constexpr uint32_t barValue(uint32_t p) { return p << 8 | p << 24; }
 TEST(PulseWaveOutVolume, WrittenValueReadsBackExactly) {
     PulseWaveOutVolume volume;
     const uint32_t values[] = {barValue(255), barValue(0), barValue(1), barValue(128),
-                               barValue(247), 0x3400C800, 0xFFFF0000, 0x0000FFFF};
+                               barValue(247), 0x3400C800,  0xFFFF0000,  0x0000FFFF};
     for (uint32_t value : values) {
         SCOPED_TRACE(testing::Message() << std::hex << "0x" << value);
         volume.waveOutSetVolume(value);
@@ -45,7 +45,8 @@ TEST(PulseWaveOutVolume, ReadsChangesMadeElsewhere) {
             SCOPED_TRACE(testing::Message() << "left " << left << ", right " << right);
             runCommand("pactl set-sink-volume @DEFAULT_SINK@ " +
                        std::to_string(paVolumeFromWave(left)) + " " + std::to_string(right));
-            const uint32_t value = volume.waveOutGetVolume();
+            const uint32_t value =
+                readOnceChanged(volume, uint32_t{left} | uint32_t{waveVolumeFromPa(right)} << 16);
             EXPECT_EQ(low(value) >> 8, 128);
             EXPECT_EQ(low(value), left);
             EXPECT_EQ(high(value), waveVolumeFromPa(right));

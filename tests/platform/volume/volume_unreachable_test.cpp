@@ -1,6 +1,7 @@
 // Servers that are missing, stalled, restarted, or whose default sink changes. Each test points
 // PULSE_SERVER at a socket of its own.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ const PulseWaveOutVolume::Timing timing{250ms, 20ms, 40ms};
 
 // Socket paths are short-lived and must stay under the 108 bytes of a socket address.
 class ServerDir : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/vuro-pulse-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -109,18 +110,42 @@ TEST_F(ServerChanges, FollowsTheDefaultSinkToAMonoSink) {
     volume.waveOutSetVolume(0x40003000);
     ASSERT_EQ(volume.waveOutGetVolume(), 0x40003000u);
 
-    runCommand("pactl load-module module-null-sink sink_name=mono_sink channels=1 "
-               "channel_map=mono norewinds=1");
+    runCommand(
+        "pactl load-module module-null-sink sink_name=mono_sink channels=1 "
+        "channel_map=mono norewinds=1");
     runCommand("pactl set-sink-volume mono_sink " + std::to_string(paVolumeFromWave(0x2222)));
     runCommand("pactl set-default-sink mono_sink");
     // Both halves come from the one channel.
-    EXPECT_EQ(volume.waveOutGetVolume(), 0x22222222u);
+    EXPECT_EQ(readOnceChanged(volume, 0x22222222u), 0x22222222u);
     // A write sets it from the left half.
     volume.waveOutSetVolume(0x12348000);
     EXPECT_EQ(sinkVolume("mono_sink").at("mono"), paVolumeFromWave(0x8000));
     EXPECT_EQ(volume.waveOutGetVolume(), 0x80008000u);
     // The stereo sink was left alone.
     EXPECT_EQ(sinkVolume("test_sink").at("front-left"), paVolumeFromWave(0x3000));
+}
+
+// The volume bar polls every 400 ms; the server is asked again only when it announced a change.
+// While the server cannot answer at all, a read still gives what it last told.
+TEST_F(ServerChanges, ReadsWhatTheServerLastToldWithoutAskingAgain) {
+    startServer();
+    PulseWaveOutVolume volume(timing);
+    volume.waveOutSetVolume(0x45004500);
+    // By the time another client has had its answer, the announcement of that change has been
+    // sent too; the next read takes it in and asks once.
+    runCommand("pactl info");
+    ASSERT_EQ(volume.waveOutGetVolume(), 0x45004500u);
+
+    const pid_t server = std::stoi(runCommand("cat " + (dir_ / "pid").string()));
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    uint32_t values[5];
+    for (uint32_t& value : values) value = volume.waveOutGetVolume();
+    ASSERT_EQ(kill(server, SIGCONT), 0);
+    for (uint32_t value : values) EXPECT_EQ(value, 0x45004500u);
+
+    // Awake again, the server's announcements still arrive.
+    runCommand("pactl set-sink-volume @DEFAULT_SINK@ " + std::to_string(paVolumeFromWave(0x4600)));
+    EXPECT_EQ(readOnceChanged(volume, 0x46004600u), 0x46004600u);
 }
 
 TEST_F(ServerChanges, ReconnectsAfterTheServerRestarts) {
