@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
         const double interval = std::chrono::duration<double>(t - lastTime).count();
         TServerSocketThread* accept = server.AcceptThread();
         std::printf("%10ld %10.2f %12.0f %14d %12d %10ld\n", now,
-                    std::chrono::duration<double>(t - begin).count(),
-                    (now - lastServed) / interval, accept ? accept->PoolCount() + 1 : 0,
-                    ProcessThreads(), ResidentKiB());
+                    std::chrono::duration<double>(t - begin).count(), (now - lastServed) / interval,
+                    accept ? accept->PoolCount() + 1 : 0, ProcessThreads(), ResidentKiB());
         std::fflush(stdout);
         lastServed = now;
         lastTime = t;
@@ -118,9 +117,10 @@ int main(int argc, char** argv) {
     }
     for (auto& t : clients) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    std::printf("connections %ld in %.2f s: %.0f per second; client failures %ld; lines not "
-                "whole %ld\n",
-                served.load(), seconds, served.load() / seconds, failed.load(), incomplete.load());
+    std::printf(
+        "connections %ld in %.2f s: %.0f per second; client failures %ld; lines not "
+        "whole %ld\n",
+        served.load(), seconds, served.load() / seconds, failed.load(), incomplete.load());
     server.SetActive(false);
     StopSockets();
     return failed.load() == 0 && incomplete.load() == 0 ? 0 : 1;

@@ -29,7 +29,8 @@ struct Figures {
     std::vector<double> ms;
     void print() {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-22s median %8.1f ms   fastest %8.1f ms\n", name, ms[ms.size() / 2], ms.front());
+        std::printf("%-22s median %8.1f ms   fastest %8.1f ms\n", name, ms[ms.size() / 2],
+                    ms.front());
     }
 };
 
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
     app.processEvents();
     for (const std::string& e : sampleEntries(count)) list.Add(e);
 
-    Figures save{"save (list to file)", {}}, read{"read and parse", {}}, fill{"clear and fill list", {}},
-        load{"load (file to list)", {}};
+    Figures save{"save (list to file)", {}}, read{"read and parse", {}},
+        fill{"clear and fill list", {}}, load{"load (file to list)", {}};
     for (int r = 0; r < rounds; ++r) {
         auto start = Clock::now();
         PlaylistEntries entries;

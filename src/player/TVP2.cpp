@@ -12,8 +12,8 @@
 
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
-#include "player/FileNames.h"
 #include "player/ExchangeRules.h"
+#include "player/FileNames.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -71,8 +71,10 @@ void showMarker(QLabel* marker, const PlayerView::Marker& mark) {
 static void initSkinResources() { Q_INIT_RESOURCE(skins); }
 
 TVP2::TVP2(TVP2Services services)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), MP(services.mci),
-      services_(std::move(services)), core_(MP, services_.mci, services_.programPath) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      MP(services.mci),
+      services_(std::move(services)),
+      core_(MP, services_.mci, services_.programPath) {
     initSkinResources();
     core_.onChange = [this](const PlayerView& view) { runHandler([&] { paint(view); }); };
     buildLayout();
@@ -298,7 +300,8 @@ void TVP2::paint(const PlayerView& view) {
 void TVP2::showTrackTip(const std::string& path) {
     currentTags_ = readTrackTags(path);
     QStringList about;
-    for (const std::string* part : {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
+    for (const std::string* part :
+         {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
         if (!part->empty()) about << QString::fromStdString(*part);
     }
     showname->setToolTip(displayName(path) + "\n" + about.join(" - "));
@@ -309,7 +312,8 @@ void TVP2::openUri(const std::string& path) {
 }
 
 void TVP2::setVolume(double volume) {
-    const int position = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * ProgressBar1->Max()));
+    const int position =
+        static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * ProgressBar1->Max()));
     ProgressBar1->SetPosition(position);
     ProgressBar1MouseUp(0, 0);
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class WaveOutVolume {
-public:
+  public:
     virtual ~WaveOutVolume() = default;
     // The current volume; 0 when it cannot be read.
     virtual uint32_t waveOutGetVolume() = 0;

@@ -20,7 +20,8 @@ TEST(VolumeMapping, EveryWaveValueSurvivesTheRoundTrip) {
 }
 
 TEST(VolumeMapping, VolumesAboveFullReadAsFull) {
-    for (pa_volume_t pa : {PA_VOLUME_NORM, PA_VOLUME_NORM + 1, PA_VOLUME_NORM * 3 / 2, PA_VOLUME_MAX})
+    for (pa_volume_t pa :
+         {PA_VOLUME_NORM, PA_VOLUME_NORM + 1, PA_VOLUME_NORM * 3 / 2, PA_VOLUME_MAX})
         EXPECT_EQ(waveVolumeFromPa(pa), 0xFFFF) << pa;
 }
 
@@ -46,25 +47,33 @@ TEST(VolumeMapping, ChannelLayouts) {
         std::vector<pa_volume_t> channels;  // what the write gives each channel
         uint32_t readBack;
     } cases[] = {
-        {"stereo", {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT},
-         {left, right}, written},
-        {"stereo, right first", {PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_LEFT},
-         {right, left}, written},
+        {"stereo",
+         {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT},
+         {left, right},
+         written},
+        {"stereo, right first",
+         {PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_LEFT},
+         {right, left},
+         written},
         {"mono", {PA_CHANNEL_POSITION_MONO}, {left}, leftTwice},
         {"5.1",
          {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
           PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
           PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE},
-         {left, right, left, right, left, left}, written},
-        {"left and centre only", {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_CENTER},
-         {left, left}, leftTwice},
+         {left, right, left, right, left, left},
+         written},
+        {"left and centre only",
+         {PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_CENTER},
+         {left, left},
+         leftTwice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const pa_channel_map map = mapOf(c.positions);
         const pa_cvolume volume = channelsFromWaveVolume(written, map);
         ASSERT_EQ(volume.channels, c.channels.size());
-        for (size_t i = 0; i < c.channels.size(); ++i) EXPECT_EQ(volume.values[i], c.channels[i]) << i;
+        for (size_t i = 0; i < c.channels.size(); ++i)
+            EXPECT_EQ(volume.values[i], c.channels[i]) << i;
         EXPECT_EQ(waveVolumeFromChannels(volume, map), c.readBack);
     }
 }
