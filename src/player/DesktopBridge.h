@@ -16,7 +16,8 @@ class DesktopBridge : public MprisPlayer {
     ~DesktopBridge() override;
 
     // Puts the player on the session bus, when there is one; then every change the window shows
-    // is signalled. false when another player holds the bus name (see MprisService).
+    // is signalled. false when another player holds the bus name (see MprisService); true with
+    // no bus at all, where the player goes on alone.
     bool publish();
 
     MprisState mprisState() override;
