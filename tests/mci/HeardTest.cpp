@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "MciTestSupport.h"
+#include "TestSink.h"
 #include "mci/EngineLog.h"
 
 using namespace mcitest;
@@ -111,6 +112,7 @@ class Heard : public MciTest {
     void SetUp() override {
         MciTest::SetUp();
         ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs against the private PulseAudio";
+        ASSERT_TRUE(resetTestSink());
         ::unsetenv("VURO_MCI_AO");  // the default output: the sound server
         mci::takeEngineWarnings();
     }

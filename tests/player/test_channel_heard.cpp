@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PlayerHarness.h"
+#include "TestSink.h"
 #include "WavSound.h"
 
 namespace {
@@ -79,6 +80,7 @@ class ChannelHeardTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs against the private PulseAudio";
+        ASSERT_TRUE(mcitest::resetTestSink());
         const char* home = std::getenv("HOME");
         dir = fs::path(home ? home : fs::temp_directory_path().string()) / "channel-heard";
         fs::remove_all(dir);
