@@ -77,13 +77,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         window.show();
-        // A file named on the command line starts as soon as the message loop runs, not one
-        // timer interval later: the first tick is brought forward, the later ones keep Tm1's beat.
-        if (window.Tm1Enabled()) {
-            QTimer::singleShot(0, &window, [&window] {
-                if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
-            });
-        }
+        // A file named on the command line starts before the window is first drawn, not one
+        // timer interval after: the first tick is brought forward, the later ones keep Tm1's beat.
+        // The window is shown first, so that a file that cannot be opened is told over it.
+        if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
         // After the first sound has started: asks the share service, which takes a moment.
         QTimer::singleShot(0, &window, [&share] { removeLeftoverShare(share); });
         status = app.exec();
