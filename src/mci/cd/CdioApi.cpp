@@ -1,23 +1,17 @@
 #include "mci/cd/CdioApi.h"
 
-#include <dlfcn.h>
+#include "mci/LibraryLoader.h"
 
 namespace mci {
 
 const CdioApi* cdioApi() {
-    static const CdioApi* api = []() -> const CdioApi* {
-        void* library = dlopen("libcdio.so.19", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static CdioApi loaded;
+    return loadLibraryApi<CdioApi>("libcdio.so.19", [](void* library, CdioApi& api) {
         bool complete = true;
-#define VURO_CDIO_LOAD(name)                                                      \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
-    complete = complete && loaded.name;
-        VURO_CDIO_FUNCTIONS(VURO_CDIO_LOAD)
-#undef VURO_CDIO_LOAD
-        return complete ? &loaded : nullptr;
-    }();
-    return api;
+#define VURO_RESOLVE(name) complete = resolveSymbol(library, #name, api.name) && complete;
+        VURO_CDIO_FUNCTIONS(VURO_RESOLVE)
+#undef VURO_RESOLVE
+        return complete;
+    });
 }
 
 }  // namespace mci

@@ -1,23 +1,17 @@
 #include "mci/midi/FluidApi.h"
 
-#include <dlfcn.h>
+#include "mci/LibraryLoader.h"
 
 namespace mci {
 
 const FluidApi* fluidApi() {
-    static const FluidApi* api = []() -> const FluidApi* {
-        void* library = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static FluidApi loaded;
+    return loadLibraryApi<FluidApi>("libfluidsynth.so.3", [](void* library, FluidApi& api) {
         bool complete = true;
-#define VURO_FLUID_LOAD(name)                                                     \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, #name)); \
-    complete = complete && loaded.name;
-        VURO_FLUID_FUNCTIONS(VURO_FLUID_LOAD)
-#undef VURO_FLUID_LOAD
-        return complete ? &loaded : nullptr;
-    }();
-    return api;
+#define VURO_RESOLVE(name) complete = resolveSymbol(library, #name, api.name) && complete;
+        VURO_FLUID_FUNCTIONS(VURO_RESOLVE)
+#undef VURO_RESOLVE
+        return complete;
+    });
 }
 
 }  // namespace mci

@@ -1,7 +1,6 @@
 #include "mci/smb/SmbReader.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <libsmbclient.h>
 #include <netinet/in.h>
@@ -14,6 +13,8 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+
+#include "mci/LibraryLoader.h"
 
 namespace {
 
@@ -41,19 +42,14 @@ struct SmbApi {
 
 // The library's functions, or null when it cannot be loaded. Any thread.
 const SmbApi* smbApi() {
-    static const SmbApi* api = []() -> const SmbApi* {
-        void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static SmbApi loaded;
+    return mci::loadLibraryApi<SmbApi>(kLibrary, [](void* library, SmbApi& api) {
         bool complete = true;
-#define VURO_SMBC_LOAD(name)                                                              \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(dlsym(library, "smbc_" #name)); \
-    complete = complete && loaded.name;
-        VURO_SMBC_FUNCTIONS(VURO_SMBC_LOAD)
-#undef VURO_SMBC_LOAD
-        return complete ? &loaded : nullptr;
-    }();
-    return api;
+#define VURO_RESOLVE(name) \
+    complete = mci::resolveSymbol(library, "smbc_" #name, api.name) && complete;
+        VURO_SMBC_FUNCTIONS(VURO_RESOLVE)
+#undef VURO_RESOLVE
+        return complete;
+    });
 }
 
 // Even on separate contexts libsmbclient is not safe from two threads at once: without its
