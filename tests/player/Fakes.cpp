@@ -3,8 +3,9 @@
 #include <cstring>
 
 void FakeMci::post(DWORD code, MCIDEVICEID id) {
+    // Posted to an object of the fake's own: what is still queued when the fake goes goes with it.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        &poster_,
         [this, code, id] {
             if (target) target->mciNotify(code, id);
         },

@@ -142,6 +142,7 @@ class FakeMci : public MciLayer {
     }
 
   private:
+    QObject poster_;
     void post(DWORD code, MCIDEVICEID id);
     void finishPlay(MCIDEVICEID id, Device& d, DWORD code) {
         if (d.playCallback) post(code, id);
