@@ -32,6 +32,13 @@ void PlayerView::merge(const PlayerView& later) {
     take(message, later.message);
 }
 
+bool PlayerView::progressOnly() const {
+    const bool progress = currentTime || (marker && marker->left);
+    const bool markerEnded = marker && !marker->left;
+    return progress && !markerEnded && !totalTime && !listChanged && !deletedRow && !selectedRow &&
+           !title && !titleTip && !message;
+}
+
 std::string TimeText(int32_t ms) {
     const int32_t s = ms / 1000;
     return std::to_string(s / 3600) + ":" + std::to_string((s % 3600) / 60) + ":" +

@@ -31,6 +31,9 @@ struct PlayerView {
 
     // Adds what a later command showed; the later value wins.
     void merge(const PlayerView& later);
+    // Only a playing track's progress moved (a tick's time and marker): nothing a listener to the
+    // player's state needs to hear of.
+    bool progressOnly() const;
 };
 
 // The channel chosen in the pop-up menu; every device the sequencer opens plays it.

@@ -292,7 +292,8 @@ void TVP2::paint(const PlayerView& view) {
     if (view.title) showText(showname, displayName(*view.title));
     if (view.titleTip) showTrackTip(*view.titleTip);
     syncTimers();
-    if (onStateShown) onStateShown();
+    // The remote control reads the position when asked; a tick that only moved it is not news.
+    if (onStateShown && !view.progressOnly()) onStateShown();
     if (view.message) dialogs().messageDialog(QString::fromStdString(*view.message));
 }
 

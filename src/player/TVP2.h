@@ -180,7 +180,8 @@ class TVP2 : public QWidget {
     // What the tags of the track the title shows say about it.
     const TrackTags& currentTags() const { return currentTags_; }
 
-    // Told after the window showed a change (a command, a tick, a volume poll), and after a
+    // Told after the window showed a change of state (a command, a track opened or ended, a
+    // volume the bar took up; not a tick that only moved the time), and after a
     // seek command: the desktop's remote control listens here.
     std::function<void()> onStateShown;
     std::function<void()> onSeeked;

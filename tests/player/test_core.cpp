@@ -319,6 +319,22 @@ TEST_F(CoreTest, DeletingTakesTheSelectedRowOnly) {
     EXPECT_EQ(core.entries(), (std::vector<std::string>{"/m/a.mp3", "/m/c.mp3"}));
 }
 
+// What a tick shows while a track plays on is no news for the remote control; its end, a new
+// track or a command's answer is.
+TEST_F(CoreTest, OnlyATicksProgressIsProgressOnly) {
+    list({"/m/a.mp3", "/m/b.mp3"});
+    core.play();
+    EXPECT_FALSE(core.tick().progressOnly());  // opens a track
+    settle();
+    mci.advance(500);
+    EXPECT_TRUE(core.tick().progressOnly());
+    mci.advance(1000000);
+    EXPECT_FALSE(core.tick().progressOnly());  // sees the end
+    core.selectRow(5);
+    EXPECT_FALSE(core.tick().progressOnly());  // the list has ended
+    EXPECT_FALSE(PlayerView{}.progressOnly());
+}
+
 TEST(TimeTextTest, HoursMinutesSecondsWithoutLeadingZeros) {
     const std::pair<int32_t, const char*> cases[] = {
         {0, "0:0:0"},         {999, "0:0:0"},     {59999, "0:0:59"},  {60000, "0:1:0"},
