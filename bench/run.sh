@@ -46,8 +46,11 @@ for attempt in 1 2 3; do
 done
 [ "$configured" = 1 ] || { cat "$build/configure.log" >&2; exit 1; }
 targets="vuro bench_launch bench_player"
+# The list is read whole first: grep -q would end the pipe early, and pipefail would count
+# ninja's broken pipe as a failure.
+known_targets=$(ninja -C "$build" -t targets all 2>/dev/null || true)
 for optional in bench_playlist bench_net; do
-    if ninja -C "$build" -t targets all 2>/dev/null | grep -q "^$optional:"; then
+    if grep -q "^$optional:" <<<"$known_targets"; then
         targets="$targets $optional"
     fi
 done
