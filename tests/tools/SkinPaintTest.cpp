@@ -271,6 +271,23 @@ TEST(SkinPaint, EnglishTextsStayInTheBoxesOfTheChineseOnes) {
     }
 }
 
+// A text wider than its box would be cut at the box's edge, which the Chinese ones never reach:
+// on the last column of each box of the main picture the faces agree.
+TEST(SkinPaint, EnglishTextsAreNotCutAtTheEdgeOfTheirBoxes) {
+    const QImage chinese = paintMainSkin(true, 1);
+    QImage english;
+    {
+        const Painting painting(kFaces[1]);
+        english = paintMainSkin(true, 1);
+    }
+    for (const PixelRect& box : textPlaces("main")) {
+        SCOPED_TRACE(box.right);
+        for (int y = box.top; y <= box.bottom; ++y)
+            EXPECT_LE(channelGap(chinese.pixel(box.right, y), english.pixel(box.right, y)), 8)
+                << "a text reaches the right edge of its box at row " << y;
+    }
+}
+
 // The captions above the playlist's buttons stay apart in either face: the columns that carry
 // their ink fall into exactly one run per caption.
 TEST(SkinPaint, PlaylistCaptionsStandApart) {

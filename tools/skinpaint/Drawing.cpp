@@ -42,7 +42,8 @@ QString skinText(const char* source) { return QCoreApplication::translate("Skin"
 QFont fittedFont(const QString& text, double width, int pixelSize) {
     QFont font = skinFont(pixelSize);
     for (int size = pixelSize - 1; size >= 8; --size) {
-        if (QFontMetricsF(font).horizontalAdvance(text) <= width) break;
+        // A pixel to spare: a glyph's ink may reach past its advance.
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width - 1) break;
         font = skinFont(size);
     }
     return font;

@@ -62,7 +62,7 @@ class EnglishFace {
 QString skinText(const char* source);
 
 // skinFont at pixelSize, or at the largest smaller size (down to 8) at which text is no wider
-// than width: a translated caption keeps the box the design gave the Chinese one.
+// than width less a pixel: a translated caption keeps the box the design gave the Chinese one.
 QFont fittedFont(const QString& text, double width, int pixelSize);
 
 // One font for the captions written above a row of buttons, each centred on its button: the
