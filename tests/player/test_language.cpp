@@ -96,14 +96,19 @@ struct FaceCase {
     const char* position;
     const char* openFailed;
     const char* dialogTitle;
+    const char* filter;
+    const char* receiveCaption;
+    const char* versionBox;
 };
 
 const FaceCase kFaces[] = {
     {Language::Chinese, "VURO媒体播放器--复活 v0.26版", "接收", "功能菜单", "播放曲目", "停止循环",
-     "调节音量", "当前 0:0:0", "有错误，媒体格式不对或路径不对", "选择媒体文件..."},
+     "调节音量", "当前 0:0:0", "有错误，媒体格式不对或路径不对", "选择媒体文件...", "所有文件|*.*",
+     "请输入对方IP地址", "VURO媒体播放器Ⅱv0.26\rrarivadari.26 VARIVARODO"},
     {Language::English, "VURO Media Player -- Revived, v0.26", "Receive", "Functions", "Play",
      "Stop looping", "Volume", "Now 0:0:0", "Error: the media format or the path is wrong",
-     "Choose Media Files..."},
+     "Choose Media Files...", "All files|*.*", "Enter the Other Player's IP Address",
+     "VURO Media Player Ⅱ v0.26\rrarivadari.26 VARIVARODO"},
 };
 
 class FaceTest : public PlayerTest, public ::testing::WithParamInterface<FaceCase> {
@@ -137,6 +142,13 @@ TEST_P(FaceTest, TheWindowReadsInItsFace) {
     EXPECT_EQ(window->N1->text().toStdString(), face.heading);
     EXPECT_EQ(window->ProgressBar1->toolTip().toStdString(), face.volumeTip);
     EXPECT_EQ(window->OD.Title.toStdString(), face.dialogTitle);
+    EXPECT_EQ(window->OD.Filter.toStdString(), face.filter);
+    window->N_Receive->trigger();  // cancelled: nothing is sent
+    ASSERT_EQ(dialogs.inputCaptions.size(), 1u);
+    EXPECT_EQ(dialogs.inputCaptions[0].toStdString(), face.receiveCaption);
+    window->showhintClick();
+    ASSERT_EQ(dialogs.informations.size(), 1u);
+    EXPECT_EQ(dialogs.informations[0].second.toStdString(), face.versionBox);
 
     const QPoint play = inside(RegionId::Play);
     hover(play.x(), play.y());
