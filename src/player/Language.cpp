@@ -45,7 +45,7 @@ QStringList catalogueFolders() {
             QStringLiteral(VURO_BUILD_TRANSLATIONS)};
 }
 
-Language installLanguage(Language language) {
+Language installLanguage(Language language, const QStringList& folders) {
     if (installed) {
         QCoreApplication::removeTranslator(installed.get());
         installed.reset();
@@ -53,7 +53,7 @@ Language installLanguage(Language language) {
     shown = Language::Chinese;
     if (language == Language::Chinese) return shown;
     auto translator = std::make_unique<QTranslator>();
-    for (const QString& folder : catalogueFolders()) {
+    for (const QString& folder : folders) {
         if (translator->load("vuro_en", folder)) {
             QCoreApplication::installTranslator(translator.get());
             installed = std::move(translator);
@@ -62,7 +62,7 @@ Language installLanguage(Language language) {
         }
     }
     qCWarning(lcPlayer, "no English catalogue (vuro_en.qm) in %s: the interface stays Chinese",
-              qPrintable(catalogueFolders().join(", ")));
+              qPrintable(folders.join(", ")));
     return shown;
 }
 

@@ -19,14 +19,15 @@ Language chooseLanguage(const QStringList& uiLanguages, const QString& override)
 // LANG) and the environment's VURO_LANG.
 Language chooseLanguage();
 
-// Loads the catalogue of `language` and installs it in the application, replacing one installed
-// before. Returns the face now shown: Chinese when the English catalogue cannot be found or read
-// (a warning says so), so that texts and pictures never mix two languages.
-Language installLanguage(Language language);
+// Where the English catalogue is looked for: beside the installed program
+// (<prefix>/share/vuro/translations), then in the build tree.
+QStringList catalogueFolders();
+
+// Loads the catalogue of `language` from the first of `folders` that has it and installs it in
+// the application, replacing one installed before. Returns the face now shown: Chinese when the
+// English catalogue cannot be found or read (a warning says so), so that texts and pictures
+// never mix two languages.
+Language installLanguage(Language language, const QStringList& folders = catalogueFolders());
 
 // The face installed last (Chinese until installLanguage has installed English).
 Language shownLanguage();
-
-// Where the English catalogue was looked for: beside the installed program
-// (<prefix>/share/vuro/translations), then in the build tree.
-QStringList catalogueFolders();

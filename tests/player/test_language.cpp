@@ -201,6 +201,20 @@ TEST_P(FaceTest, HintsAndTimesFitTheirBoxes) {
     }
 }
 
+// Without its catalogue the English face is not shown at all: the texts and the pictures both
+// stay the design's, rather than English pictures around Chinese words.
+TEST(LanguageChoice, WithoutTheCatalogueTheFaceStaysChinese) {
+    const QImage design = skinPicture(SkinPicture::Main, 1).toImage();
+    EXPECT_EQ(installLanguage(Language::English, {"/nonexistent/translations"}), Language::Chinese);
+    EXPECT_EQ(shownLanguage(), Language::Chinese);
+    EXPECT_EQ(shownText(kOpenFailedMessage).toStdString(), kOpenFailedMessage);
+    EXPECT_EQ(skinPicture(SkinPicture::Main, 1).toImage(), design);
+    // A catalogue shown before is taken away too.
+    ASSERT_EQ(installLanguage(Language::English), Language::English);
+    EXPECT_EQ(installLanguage(Language::English, {"/nonexistent/translations"}), Language::Chinese);
+    EXPECT_EQ(shownText(kOpenFailedMessage).toStdString(), kOpenFailedMessage);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest, ::testing::ValuesIn(kFaces),
                          [](const auto& info) { return std::string(nameOf(info.param.language)); });
 
