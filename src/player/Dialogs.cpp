@@ -65,8 +65,9 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
     edit->setMaxLength(255);
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(&box);
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("Dialogs", "OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QCoreApplication::translate("Dialogs", "Cancel"),
+                       QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
@@ -80,13 +81,13 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
 namespace {
 void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, displayLines(text), QMessageBox::NoButton, owner);
-    box.addButton("OK", QMessageBox::AcceptRole);
+    box.addButton(QCoreApplication::translate("Dialogs", "OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 }  // namespace
 
 void QtDialogs::messageDialog(const QString& text) {
-    showBox(nullptr, QMessageBox::NoIcon, kApplicationTitle, text);
+    showBox(nullptr, QMessageBox::NoIcon, shownText(kApplicationTitle), text);
 }
 
 void QtDialogs::informationBox(QWidget* owner, const QString& caption, const QString& text) {
@@ -94,5 +95,5 @@ void QtDialogs::informationBox(QWidget* owner, const QString& caption, const QSt
 }
 
 void QtDialogs::errorBox(const QString& text) {
-    showBox(nullptr, QMessageBox::Critical, kApplicationTitle, text);
+    showBox(nullptr, QMessageBox::Critical, shownText(kApplicationTitle), text);
 }

@@ -21,6 +21,6 @@ void TVP2::N_filelinkClick() {
     association.program = services_.programPath;
     association.iconPng = programIconPng();
     if (const auto error = associateMediaFiles(association)) throw std::runtime_error(*error);
-    dialogs().informationBox(this, "文件关联",
-                             QString(kVersionLine) + "\r" + "与MP3、MPG、WMA格式文件关联");
+    dialogs().informationBox(this, tr("文件关联"),
+                             shownText(kVersionLine) + "\r" + tr("与MP3、MPG、WMA格式文件关联"));
 }

@@ -13,6 +13,6 @@ void TVP2::WriteMciConfig() {
 void TVP2::N_setClick() {
     WriteMciConfig();
     dialogs().informationBox(
-        this, "格式支持",
-        QString(kVersionLine) + "\r" + QString::fromStdString(registeredExtensionsText()));
+        this, tr("格式支持"),
+        shownText(kVersionLine) + "\r" + QString::fromStdString(registeredExtensionsText()));
 }

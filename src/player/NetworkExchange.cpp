@@ -74,8 +74,8 @@ void TVP2::N_SendClick() {
         if (auto problem = guestAccessProblem(folderPart(MP.FileName), fileNamePart(MP.FileName))) {
             const QString text =
                 problem->need.empty()
-                    ? QString::fromUtf8(kGuestCannotReachMessage).arg(displayName(problem->path))
-                    : QString::fromUtf8(kGuestCannotReadMessage)
+                    ? shownText(kGuestCannotReachMessage).arg(displayName(problem->path))
+                    : shownText(kGuestCannotReadMessage)
                           .arg(displayName(problem->path), problem->need.c_str());
             dialogs().messageDialog(text);
             return;
@@ -99,7 +99,8 @@ void TVP2::setBroadcastMark(bool on) {
 }
 
 void TVP2::N_ReceiveClick() {
-    const std::string host = dialogs().inputBox("请输入对方IP地址", "IP地址:", "").toStdString();
+    const std::string host =
+        dialogs().inputBox(tr("请输入对方IP地址"), tr("IP地址:"), "").toStdString();
     if (host.empty()) return;
     TcpC->SetRemoteHost(host);
     TcpC->SetRemotePort("8888");
@@ -123,7 +124,7 @@ void TVP2::N_ReceiveClick() {
 }
 
 void TVP2::N_netfileClick() {
-    const QString text = dialogs().inputBox("请输入网络媒体地址", "媒体地址:", "");
+    const QString text = dialogs().inputBox(tr("请输入网络媒体地址"), tr("媒体地址:"), "");
     if (text.isEmpty()) return;
     ask([&](PlayerCore& core) { return core.openNetworkPath(text.toStdString()); });
 }
@@ -162,7 +163,7 @@ bool TVP2::ShareMediaFolder() {
     if (status != NERR_Success) {
         core_.setNetPath({});
         dialogs().messageDialog(
-            QString::fromUtf8(kShareFailedMessage).arg(displayName(folder)).arg(status));
+            shownText(kShareFailedMessage).arg(displayName(folder)).arg(status));
         return false;
     }
     core_.setNetPath("\\\\" + ReadComputerName() + "\\" + kShareName + "\\" +

@@ -28,7 +28,7 @@ void TVP2::mainboardMouseMove(int X, int Y) {
     // The seek bar is live only while a track is open.
     if (c && (c->id != RegionId::Seek || core_.trackOpen())) {
         const bool loopOn = c->id == RegionId::Loop && core_.looping();
-        showhint->setText(loopOn ? kLoopOnHint : c->hint);
+        showhint->setText(loopOn ? shownText(kLoopOnHint) : skinText(c->hint));
         mainboard->setCursor(cursorOf(*c));
     }
     Label1->setText(QString::number(X));
@@ -85,13 +85,13 @@ void TVP2::seekBy(int32_t ms) {
 
 void TVP2::mainboardMouseUp() { core_.endDrag(); }
 
-void TVP2::showminiMouseMove() { showhint->setText(control(RegionId::Minimise).hint); }
+void TVP2::showminiMouseMove() { showhint->setText(skinText(control(RegionId::Minimise).hint)); }
 
 void TVP2::showminiClick() { showMinimized(); }
 
 void TVP2::showhintClick() {
-    dialogs().informationBox(this, kApplicationTitle,
-                             QString(kVersionLine) + "\r" + "rarivadari.26 VARIVARODO");
+    dialogs().informationBox(this, shownText(kApplicationTitle),
+                             shownText(kVersionLine) + "\r" + "rarivadari.26 VARIVARODO");
 }
 
 // Runs OD as it is set at this moment; a confirmed choice becomes its Files and FileName.

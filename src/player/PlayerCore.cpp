@@ -10,8 +10,12 @@
 
 namespace {
 
-std::string currentTimeText(int32_t ms) { return std::string("当前 ") + TimeText(ms); }
-std::string totalTimeText(int32_t ms) { return std::string("总时 ") + TimeText(ms); }
+std::string currentTimeText(int32_t ms) {
+    return QCoreApplication::translate("PlayerCore", "当前 ").toStdString() + TimeText(ms);
+}
+std::string totalTimeText(int32_t ms) {
+    return QCoreApplication::translate("PlayerCore", "总时 ").toStdString() + TimeText(ms);
+}
 
 template <class T>
 void take(std::optional<T>& into, const std::optional<T>& later) {
@@ -149,7 +153,7 @@ PlayerView PlayerCore::openTrack() {
     } catch (...) {
         player_.Close();
         playing_ = false;
-        view.message = kOpenFailedMessage;
+        view.message = shownText(kOpenFailedMessage).toStdString();
     }
     select(view, trackno_);
     view.title = fileNamePart(player_.FileName);
@@ -317,7 +321,7 @@ std::pair<int, int> PlayerCore::dragOffset(int x, int y) const {
 PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string& peer) {
     PlayerView view;
     if (line == kNoFileLine) {
-        view.message = kNoRemoteFileMessage;
+        view.message = shownText(kNoRemoteFileMessage).toStdString();
         return view;
     }
     // The broadcaster names itself by its computer name, which this machine may not resolve;

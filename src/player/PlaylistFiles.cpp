@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr const char* kSaveCaption = "请输入列表名称";
-constexpr const char* kSavePrompt = "存储列表";
+constexpr const char* kSaveCaption = QT_TRANSLATE_NOOP("TVP2", "请输入列表名称");
+constexpr const char* kSavePrompt = QT_TRANSLATE_NOOP("TVP2", "存储列表");
 
 }  // namespace
 
@@ -24,13 +24,13 @@ void TVP2::FormDropFiles(const std::vector<std::string>& paths) {
 }
 
 void TVP2::playlistChoose() {
-    OD.Filter = kPlaylistFilter;
+    OD.Filter = shownText(kPlaylistFilter);
     OD.Options = kChooserOpenOptions;
     // From the first use on, and whatever happens below, OD keeps the video filter.
     struct SetBack {
         TOpenDialog& dialog;
         ~SetBack() {
-            dialog.Filter = kVideoFilter;
+            dialog.Filter = shownText(kVideoFilter);
             dialog.Options = kStandardOpenOptions;
         }
     } setBack{OD};
@@ -41,11 +41,17 @@ void TVP2::loadPlaylistFile(const std::string& path) {
     const PlaylistRead read = readPlaylistFile(path);
     if (read.error) throw std::runtime_error(*read.error);
     replaceList(read.entries);
-    if (read.notice) dialogs().messageDialog(QString::fromStdString(*read.notice));
+    if (read.dropped > 0) {
+        dialogs().messageDialog(
+            tr("列表文件 \"%1\" 中有 %2 行太长（超过 %3 字节），不是文件路径，已略去")
+                .arg(displayName(absolutePath(path)))
+                .arg(read.dropped)
+                .arg(kMaxPlaylistEntry));
+    }
 }
 
 void TVP2::playlistSave() {
-    const QString name = dialogs().inputBox(kSaveCaption, kSavePrompt, QString());
+    const QString name = dialogs().inputBox(tr(kSaveCaption), tr(kSavePrompt), QString());
     if (name.isEmpty()) return;
     const std::string path =
         playlistSavePath(playlistSaveFolder(core_.appPath()), fileNameBytes(name));

@@ -9,7 +9,7 @@ void TVP2::playlistMouseMove(int X, int Y) {
     showhint->setText(kIdleHint);
     playlist->setCursor(Qt::ArrowCursor);
     if (const Control* c = regionAt(SkinPicture::Playlist, X, Y)) {
-        showhint->setText(c->hint);
+        showhint->setText(skinText(c->hint));
         playlist->setCursor(Qt::PointingHandCursor);
     }
     Label1->setText(QString::number(X));

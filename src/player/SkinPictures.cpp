@@ -5,21 +5,20 @@
 #include <QLabel>
 
 #include "platform/skin/JpegDecoder.h"
+#include "player/Language.h"
 
 namespace {
 
-const char* resourceName(SkinPicture which, int detail) {
-    const bool fine = detail >= 2;
-    switch (which) {
-        case SkinPicture::Main:
-            return fine ? ":/skins/main@2x.jpg" : ":/skins/main.jpg";
-        case SkinPicture::Playlist:
-            return fine ? ":/skins/playlist@2x.jpg" : ":/skins/playlist.jpg";
-    }
-    return "";
+// The pictures with English captions go with the English catalogue.
+QString resourceName(SkinPicture which, int detail) {
+    const QString folder = shownLanguage() == Language::English ? QStringLiteral(":/skins/en/")
+                                                                : QStringLiteral(":/skins/");
+    const QString name =
+        which == SkinPicture::Main ? QStringLiteral("main") : QStringLiteral("playlist");
+    return folder + name + (detail >= 2 ? QStringLiteral("@2x.jpg") : QStringLiteral(".jpg"));
 }
 
-QImage decodeResource(const char* resource) {
+QImage decodeResource(const QString& resource) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();

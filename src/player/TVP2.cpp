@@ -96,7 +96,7 @@ TVP2::~TVP2() {
 }
 
 void TVP2::buildLayout() {
-    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setWindowTitle(shownText(kWindowCaption));
     setGeometry(198, 105, 303, 93);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -133,7 +133,7 @@ void TVP2::buildLayout() {
     }
     showname = placeLabel(new QLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
     showname->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    showname->setToolTip("VURO多媒体播放器");
+    showname->setToolTip(tr("VURO多媒体播放器"));
     Label3 = placeLabel(new QLabel(this), {32, 26, 81, 11, "", nullptr, 11, Qt::white});
     Label4 = placeLabel(new QLabel(this), {32, 42, 81, 11, "", nullptr, 11, Qt::white});
 
@@ -175,14 +175,14 @@ void TVP2::buildLayout() {
     hintPal.setColor(QPalette::Window, QColor(64, 0, 64));
     showhint->setPalette(hintPal);
     showhint->setCursor(Qt::PointingHandCursor);
-    showhint->setToolTip(QString::fromUtf8(kStatusTip));
+    showhint->setToolTip(shownText(kStatusTip));
     showhint->onClick = [this] { runHandler([&] { showhintClick(); }); };
 
     ProgressBar1 = new VolumeBar(this);
     ProgressBar1->setGeometry(13, 16, 5, 60);
     ProgressBar1->SetPosition(50);
     ProgressBar1->setCursor(Qt::PointingHandCursor);
-    ProgressBar1->setToolTip("调节音量");
+    ProgressBar1->setToolTip(tr("调节音量"));
     ProgressBar1->onMouseDown = [this](Qt::MouseButton, int x, int y) {
         runHandler([&] { ProgressBar1MouseDown(x, y); });
     };
@@ -193,8 +193,8 @@ void TVP2::buildLayout() {
         runHandler([&] { ProgressBar1MouseUp(x, y); });
     };
 
-    OD.Title = kOpenDialogTitle;
-    OD.Filter = kAllFilesFilter;
+    OD.Title = shownText(kOpenDialogTitle);
+    OD.Filter = shownText(kAllFilesFilter);
     OD.Options = kStandardOpenOptions;
 
     Tm1.setInterval(100);
@@ -209,7 +209,7 @@ void TVP2::buildLayout() {
 void TVP2::buildMenu() {
     // The handlers set every check mark themselves; undo the toolkit's own toggle first.
     auto item = [this](const char* caption, void (TVP2::*handler)()) {
-        QAction* action = PM.addAction(QString::fromUtf8(caption));
+        QAction* action = PM.addAction(tr(caption));
         if (handler) {
             connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
                 if (action->isCheckable()) action->setChecked(!checked);
@@ -222,27 +222,27 @@ void TVP2::buildMenu() {
         action->setCheckable(true);
         return action;
     };
-    N1 = item("功能菜单", nullptr);
+    N1 = item(QT_TR_NOOP("功能菜单"), nullptr);
     N1->setEnabled(false);
     PM.addSeparator();  // N2
-    N_opencdrom = item("弹出光驱", &TVP2::N_opencdromClick);
-    N_closecdrom = item("关上光驱", &TVP2::N_closecdromClick);
+    N_opencdrom = item(QT_TR_NOOP("弹出光驱"), &TVP2::N_opencdromClick);
+    N_closecdrom = item(QT_TR_NOOP("关上光驱"), &TVP2::N_closecdromClick);
     PM.addSeparator();  // N5
-    N_44100 = checkable(item("精密44100赫兹", &TVP2::N_44100Click));
-    N_22050 = checkable(item("正常22050赫兹", &TVP2::N_22050Click));
+    N_44100 = checkable(item(QT_TR_NOOP("精密44100赫兹"), &TVP2::N_44100Click));
+    N_22050 = checkable(item(QT_TR_NOOP("正常22050赫兹"), &TVP2::N_22050Click));
     PM.addSeparator();  // N6
-    N_Stereo = checkable(item("立体声", &TVP2::N_StereoClick));
-    N_Left = checkable(item("左声道", &TVP2::N_LeftClick));
-    N_Right = checkable(item("右声道", &TVP2::N_RightClick));
+    N_Stereo = checkable(item(QT_TR_NOOP("立体声"), &TVP2::N_StereoClick));
+    N_Left = checkable(item(QT_TR_NOOP("左声道"), &TVP2::N_LeftClick));
+    N_Right = checkable(item(QT_TR_NOOP("右声道"), &TVP2::N_RightClick));
     PM.addSeparator();  // N7
-    N_Send = checkable(item("广播", &TVP2::N_SendClick));
-    N_Receive = item("接收", &TVP2::N_ReceiveClick);
+    N_Send = checkable(item(QT_TR_NOOP("广播"), &TVP2::N_SendClick));
+    N_Receive = item(QT_TR_NOOP("接收"), &TVP2::N_ReceiveClick);
     PM.addSeparator();  // N8
-    N_netfile = item("打开远程文件", &TVP2::N_netfileClick);
+    N_netfile = item(QT_TR_NOOP("打开远程文件"), &TVP2::N_netfileClick);
     N_netfile->setEnabled(false);
     PM.addSeparator();  // N3
-    N_set = item("格式支持设置", &TVP2::N_setClick);
-    N_filelink = item("设置文件关联", &TVP2::N_filelinkClick);
+    N_set = item(QT_TR_NOOP("格式支持设置"), &TVP2::N_setClick);
+    N_filelink = item(QT_TR_NOOP("设置文件关联"), &TVP2::N_filelinkClick);
     // The release of a right click that opened the menu goes to the menu, not the picture:
     // end the drag the press started once the menu closes.
     connect(&PM, &QMenu::aboutToHide, this, [this] { runHandler([&] { mainboardMouseUp(); }); });

@@ -15,6 +15,7 @@
 #include "platform/volume/PulseWaveOutVolume.h"
 #include "player/DesktopBridge.h"
 #include "player/ExchangeRules.h"
+#include "player/Language.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
+        installLanguage(chooseLanguage());
         // One player per session: the running one takes the file and comes to the front.
         if (!newInstance && handOverToRunningPlayer(firstArgument(arguments))) return 0;
         SystemMciLayer mci;

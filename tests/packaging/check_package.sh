@@ -26,7 +26,8 @@ expected="./usr/bin/vuro
 ./usr/share/icons/hicolor/256x256@2/apps/vuro.png
 ./usr/share/icons/hicolor/48x48/apps/vuro.png
 ./usr/share/icons/hicolor/48x48@2/apps/vuro.png
-./usr/share/metainfo/io.github.vuro.metainfo.xml"
+./usr/share/metainfo/io.github.vuro.metainfo.xml
+./usr/share/vuro/translations/vuro_en.qm"
 if ! diff -u <(echo "$expected") "$work/files"; then fail "the package's files differ (above)"; fi
 
 control() { dpkg-deb -f "$deb" "$1"; }
@@ -43,8 +44,16 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/vuro.desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=vuro %F' "$root/usr/share/applications/vuro.desktop" || fail "Exec is not 'vuro %F'"
-appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
-    fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
+    fail "appstreamcli validate --pedantic"
+# The name in both languages: English for everyone, the design's name for Chinese readers.
+entry="$root/usr/share/applications/vuro.desktop"
+for line in 'Name=VURO Media Player' 'Name[zh_CN]=VURO媒体播放器' 'Name[zh_TW]=VURO媒体播放器'; do
+    grep -qxF "$line" "$entry" || fail "the desktop entry lacks '$line'"
+done
+# The English catalogue lies where the installed program looks for it, beside its bin folder.
+[ "$(head -c 8 "$root/usr/share/vuro/translations/vuro_en.qm" | od -An -tx1 | tr -d ' ')" = \
+    3cb86418caef9c95 ] || fail "no English catalogue in usr/share/vuro/translations"
 grep -q '<release version="0.26"' "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
     fail "the metainfo names no release 0.26"
 

@@ -80,9 +80,14 @@ Shown whileShown(const std::function<void()>& show) {
     return shown;
 }
 
-// The real program with a file that is not there: its window, and the box telling so.
-TEST(Captions, TheProgramsWindowAndItsMessageBoxReadAsDesigned) {
+// The real program with a file that is not there: its window, and the box telling so, in the
+// face that the environment chooses.
+std::multiset<std::string> namesShownByTheProgram(const QStringList& variables) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "VURO_LANG"})
+        env.remove(name);
+    for (const QString& variable : variables)
+        env.insert(variable.section('=', 0, 0), variable.section('=', 1));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vuro-no-bus");
     env.insert("VURO_SMB_CONF", "/nonexistent/smb.conf");  // no share of the machine is looked at
@@ -90,7 +95,10 @@ TEST(Captions, TheProgramsWindowAndItsMessageBoxReadAsDesigned) {
     player.setProcessEnvironment(env);
     player.setProcessChannelMode(QProcess::ForwardedChannels);
     player.start(VURO_PLAYER_BINARY, {"--new-instance", "/nonexistent/没有的.mp3"});
-    ASSERT_TRUE(player.waitForStarted(5000));
+    if (!player.waitForStarted(5000)) {
+        ADD_FAILURE() << "the player did not start";
+        return {};
+    }
     std::multiset<std::string> names;
     QElapsedTimer clock;
     clock.start();
@@ -102,7 +110,26 @@ TEST(Captions, TheProgramsWindowAndItsMessageBoxReadAsDesigned) {
     player.terminate();
     if (!player.waitForFinished(5000)) player.kill();
     player.waitForFinished(2000);
-    EXPECT_EQ(names, (std::multiset<std::string>{kWindowCaption, kApplicationTitle}));
+    return names;
+}
+
+TEST(Captions, TheProgramsWindowAndItsMessageBoxReadAsDesigned) {
+    struct Case {
+        QStringList variables;
+        std::multiset<std::string> names;
+    };
+    const Case cases[] = {
+        {{"LANG=C.UTF-8"}, {kWindowCaption, kApplicationTitle}},
+        {{"LANG=zh_CN.UTF-8"}, {kWindowCaption, kApplicationTitle}},
+        {{"LANG=de_DE.UTF-8"},
+         {"VURO Media Player -- Revived, v0.26", "VURO Media Player -- New Life Edition"}},
+        {{"LANG=C.UTF-8", "VURO_LANG=en"},
+         {"VURO Media Player -- Revived, v0.26", "VURO Media Player -- New Life Edition"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variables.join(" ").toStdString());
+        EXPECT_EQ(namesShownByTheProgram(c.variables), c.names);
+    }
 }
 
 TEST(Captions, EveryBoxReadsAsDesigned) {

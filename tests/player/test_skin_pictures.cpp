@@ -1,6 +1,7 @@
 // The skin pictures on a screen at 200 %: the 2x pictures, shown at the design's logical size,
-// with the hot regions where they were.
+// with the hot regions where they were; in the English face, its own pictures at either detail.
 #include "PlayerHarness.h"
+#include "player/Language.h"
 #include "player/SkinPictures.h"
 
 namespace {
@@ -12,21 +13,42 @@ struct PictureCase {
 };
 
 TEST(SkinPictures, EachRatioTakesTheDetailItCanShow) {
-    const QSize main(kMainWidth, kMainHeight), list(kPlaylistWidth, kPlaylistHeight);
-    const PictureCase cases[] = {
-        {SkinPicture::Main, 1.0, main},         {SkinPicture::Playlist, 1.0, list},
-        {SkinPicture::Main, 1.25, main * 2},    {SkinPicture::Main, 1.5, main * 2},
-        {SkinPicture::Main, 2.0, main * 2},     {SkinPicture::Playlist, 2.0, list * 2},
-        {SkinPicture::Playlist, 3.0, list * 2},
-    };
-    for (const PictureCase& c : cases) {
-        SCOPED_TRACE(c.ratio);
-        const QPixmap pixmap = skinPicture(c.which, c.ratio);
-        ASSERT_FALSE(pixmap.isNull());
-        EXPECT_EQ(pixmap.size(), c.pixels);
-        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(),
-                  c.which == SkinPicture::Main ? main : list);
+    for (const Language language : {Language::Chinese, Language::English}) {
+        SCOPED_TRACE(language == Language::English ? "English" : "Chinese");
+        ASSERT_EQ(installLanguage(language), language);
+        const QSize main(kMainWidth, kMainHeight), list(kPlaylistWidth, kPlaylistHeight);
+        const PictureCase cases[] = {
+            {SkinPicture::Main, 1.0, main},         {SkinPicture::Playlist, 1.0, list},
+            {SkinPicture::Main, 1.25, main * 2},    {SkinPicture::Main, 1.5, main * 2},
+            {SkinPicture::Main, 2.0, main * 2},     {SkinPicture::Playlist, 2.0, list * 2},
+            {SkinPicture::Playlist, 3.0, list * 2},
+        };
+        for (const PictureCase& c : cases) {
+            SCOPED_TRACE(c.ratio);
+            const QPixmap pixmap = skinPicture(c.which, c.ratio);
+            ASSERT_FALSE(pixmap.isNull());
+            EXPECT_EQ(pixmap.size(), c.pixels);
+            EXPECT_EQ(pixmap.deviceIndependentSize().toSize(),
+                      c.which == SkinPicture::Main ? main : list);
+        }
     }
+    installLanguage(Language::Chinese);
+}
+
+// The English face's pictures are its own at both details, and the design's come back with the
+// Chinese face.
+TEST(SkinPictures, EachFaceHasItsOwnPicturesAtEitherDetail) {
+    for (const SkinPicture which : {SkinPicture::Main, SkinPicture::Playlist})
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(ratio);
+            const QImage design = skinPicture(which, ratio).toImage();
+            ASSERT_EQ(installLanguage(Language::English), Language::English);
+            const QImage english = skinPicture(which, ratio).toImage();
+            installLanguage(Language::Chinese);
+            EXPECT_EQ(english.size(), design.size());
+            EXPECT_NE(english, design);
+            EXPECT_EQ(skinPicture(which, ratio).toImage(), design);
+        }
 }
 
 class SkinPicturesWindowTest : public PlayerTest {};

@@ -1,6 +1,8 @@
 #include "Drawing.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QRadialGradient>
 #include <cmath>
@@ -24,6 +26,46 @@ QFont skinFont(int pixelSize, bool serif, QFont::Weight weight) {
                      family.toUtf8().constData());
         std::exit(1);
     }
+    return font;
+}
+
+EnglishFace::EnglishFace(const QString& catalogue) {
+    loaded_ = translator_.load(catalogue) && QCoreApplication::installTranslator(&translator_);
+}
+
+EnglishFace::~EnglishFace() {
+    if (loaded_) QCoreApplication::removeTranslator(&translator_);
+}
+
+QString skinText(const char* source) { return QCoreApplication::translate("Skin", source); }
+
+QFont fittedFont(const QString& text, double width, int pixelSize) {
+    QFont font = skinFont(pixelSize);
+    for (int size = pixelSize - 1; size >= 8; --size) {
+        // A pixel to spare: a glyph's ink may reach past its advance.
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width - 1) break;
+        font = skinFont(size);
+    }
+    return font;
+}
+
+QFont captionRowFont(std::span<const Control> row, int pixelSize) {
+    constexpr double kGap = 4;
+    const auto fits = [&](const QFont& font) {
+        const QFontMetricsF metrics(font);
+        for (size_t i = 0; i + 1 < row.size(); ++i) {
+            if (!row[i].caption || !row[i + 1].caption) continue;
+            const double halves = (metrics.horizontalAdvance(skinText(row[i].caption)) +
+                                   metrics.horizontalAdvance(skinText(row[i + 1].caption))) /
+                                  2;
+            const double apart =
+                area(row[i + 1].body).center().x() - area(row[i].body).center().x();
+            if (halves + kGap > apart) return false;
+        }
+        return true;
+    };
+    QFont font = skinFont(pixelSize);
+    for (int size = pixelSize - 1; size >= 8 && !fits(font); --size) font = skinFont(size);
     return font;
 }
 

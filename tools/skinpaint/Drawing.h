@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTranslator>
+#include <span>
 
 #include "platform/skin/SkinLayout.h"
 
@@ -41,6 +43,31 @@ QRectF area(const PixelRect& r);
 // Noto Sans CJK SC (or the serif face) at a pixel size, hinted for small sizes. Exits with a
 // message when the face is missing: a fallback font would silently change the pictures.
 QFont skinFont(int pixelSize, bool serif = false, QFont::Weight weight = QFont::Normal);
+
+// While it lives, the texts of the pictures come from the English catalogue (vuro_en.qm), as the
+// player shows them with that catalogue.
+class EnglishFace {
+  public:
+    explicit EnglishFace(const QString& catalogue);
+    ~EnglishFace();
+    bool loaded() const { return loaded_; }
+
+  private:
+    QTranslator translator_;
+    bool loaded_ = false;
+};
+
+// The catalogue's text for a text of the layout table (context "Skin"): the source text itself
+// unless a catalogue is installed (EnglishFace).
+QString skinText(const char* source);
+
+// skinFont at pixelSize, or at the largest smaller size (down to 8) at which text is no wider
+// than width less a pixel: a translated caption keeps the box the design gave the Chinese one.
+QFont fittedFont(const QString& text, double width, int pixelSize);
+
+// One font for the captions written above a row of buttons, each centred on its button: the
+// largest size up to pixelSize at which neighbouring captions keep a gap of a few pixels.
+QFont captionRowFont(std::span<const Control> row, int pixelSize);
 
 // Text cut into the face: a light copy one pixel below, the ink above.
 void drawEngravedText(QPainter& p, const QString& text, const QRectF& box, const QFont& font,

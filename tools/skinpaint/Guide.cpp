@@ -11,11 +11,14 @@
 namespace {
 
 constexpr int kScale = 2;
-constexpr QPointF kMainOrigin(24, 26);
-constexpr QPointF kPlaylistOrigin(24, 26 + kMainHeight + 34);
-constexpr double kLegendLeft = 24 + kPlaylistWidth + 40;
+// The Chinese face at the left, the English one beside it, the legend at the right.
+constexpr QPointF kMainOrigin(24, 40);
+constexpr QPointF kPlaylistOrigin(24, 40 + kMainHeight + 34);
+constexpr QPointF kEnglishShift(kPlaylistWidth + 44, 0);
+constexpr double kLegendLeft = 24 + 2 * (kPlaylistWidth + 44);
+constexpr double kLegendWidth = 340;
 constexpr double kFootnoteTop = kPlaylistOrigin.y() + kPlaylistHeight + 24;
-constexpr QSize kCanvas(int(kLegendLeft) + 268, int(kFootnoteTop) + 24);
+constexpr QSize kCanvas(int(kLegendLeft + kLegendWidth), int(kFootnoteTop) + 24);
 constexpr double kBadgeRadius = 6.5;
 
 const QColor kAccent(0xd0, 0x1c, 0x5b);
@@ -99,32 +102,70 @@ void markArea(QPainter& p, const QPointF& origin, const PixelRect& pixels, const
     drawBadge(p, badge, label, colour);
 }
 
-double legendHeading(QPainter& p, double y, const QString& text) {
+double heading(QPainter& p, double left, double y, const QString& text) {
     p.setFont(skinFont(11, false, QFont::Bold));
     p.setPen(kInk);
-    p.drawText(QRectF(kLegendLeft, y, 260, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRectF(left, y, kLegendWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
     return y + 18;
 }
 
+double legendHeading(QPainter& p, double y, const QString& text) {
+    return heading(p, kLegendLeft, y, text);
+}
+
+// What a region does, then the hint each face shows for it.
 double legendRow(QPainter& p, double y, const QString& label, const QColor& colour,
-                 const QString& english, const char* hint) {
+                 const QString& english, const QStringList& hints = {}) {
     drawBadge(p, QPointF(kLegendLeft + kBadgeRadius, y + 7), label, colour);
     p.setFont(skinFont(10));
     p.setPen(kInk);
-    const QRectF text(kLegendLeft + 2 * kBadgeRadius + 5, y, 250, 14);
+    const QRectF text(kLegendLeft + 2 * kBadgeRadius + 5, y, kLegendWidth, 14);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, english);
-    if (hint) {
-        p.setPen(QColor(0x5a, 0x64, 0x73));
-        const double after = text.left() + p.fontMetrics().horizontalAdvance(english) + 6;
-        p.drawText(QRectF(after, y, 260, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("“%1”").arg(QString::fromUtf8(hint)));
+    double after = text.left() + p.fontMetrics().horizontalAdvance(english) + 6;
+    p.setPen(QColor(0x5a, 0x64, 0x73));
+    for (const QString& hint : hints) {
+        const QString quoted = QStringLiteral("“%1”").arg(hint);
+        p.drawText(QRectF(after, y, kLegendWidth, 14), Qt::AlignLeft | Qt::AlignVCenter, quoted);
+        after += p.fontMetrics().horizontalAdvance(quoted) + 4;
     }
     return y + 15;
 }
 
+int numberOf(RegionId id) {
+    int n = 1;
+    for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist})
+        for (const Control& c : controls(picture)) {
+            if (c.id == id) return n;
+            ++n;
+        }
+    return 0;
+}
+
+// One face: both panels with their widgets, every region outlined and numbered, the widgets
+// lettered. shift moves it from the place of the Chinese face.
+void paintFace(QPainter& p, const QPointF& shift) {
+    p.save();
+    p.translate(kMainOrigin + shift);
+    paintMainWithWidgets(p, kScale);
+    p.restore();
+    p.save();
+    p.translate(kPlaylistOrigin + shift);
+    paintPlaylistWithWidgets(p, kScale);
+    p.restore();
+    for (const Badge& b : kMainBadges)
+        markArea(p, kMainOrigin + shift, control(b.id).region.pixels(), b.at,
+                 QString::number(numberOf(b.id)), kAccent);
+    for (const Badge& b : kPlaylistBadges)
+        markArea(p, kPlaylistOrigin + shift, control(b.id).region.pixels(), b.at,
+                 QString::number(numberOf(b.id)), kAccent);
+    for (const WidgetNote& n : kWidgetNotes)
+        markArea(p, (n.onPlaylist ? kPlaylistOrigin : kMainOrigin) + shift, overlayRect(n), n.at,
+                 QString::fromLatin1(n.letter), kWidgetAccent);
+}
+
 }  // namespace
 
-QImage paintGuide() {
+QImage paintGuide(const QString& catalogue) {
     QImage image(kCanvas * kScale, QImage::Format_RGB32);
     image.setDevicePixelRatio(kScale);
     image.fill(kPaper);
@@ -132,54 +173,43 @@ QImage paintGuide() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    p.save();
-    p.translate(kMainOrigin);
-    paintMainWithWidgets(p, kScale);
-    p.restore();
-    p.save();
-    p.translate(kPlaylistOrigin);
-    paintPlaylistWithWidgets(p, kScale);
-    p.restore();
+    heading(p, kMainOrigin.x(), 4, QStringLiteral("中文界面 (the design's face)"));
+    paintFace(p, {});
+    QStringList englishHints;
+    {
+        const EnglishFace english(catalogue);
+        heading(p, kMainOrigin.x() + kEnglishShift.x(), 4,
+                english.loaded() ? QStringLiteral("English face")
+                                 : QStringLiteral("English face: no catalogue"));
+        paintFace(p, kEnglishShift);
+        for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist})
+            for (const Control& c : controls(picture)) englishHints << skinText(c.hint);
+    }
 
     int number = 1;
-    const auto numberOf = [](RegionId id) {
-        int n = 1;
-        for (SkinPicture picture : {SkinPicture::Main, SkinPicture::Playlist})
-            for (const Control& c : controls(picture)) {
-                if (c.id == id) return n;
-                ++n;
-            }
-        return 0;
-    };
-    for (const Badge& b : kMainBadges)
-        markArea(p, kMainOrigin, control(b.id).region.pixels(), b.at,
-                 QString::number(numberOf(b.id)), kAccent);
-    for (const Badge& b : kPlaylistBadges)
-        markArea(p, kPlaylistOrigin, control(b.id).region.pixels(), b.at,
-                 QString::number(numberOf(b.id)), kAccent);
-    for (const WidgetNote& n : kWidgetNotes)
-        markArea(p, n.onPlaylist ? kPlaylistOrigin : kMainOrigin, overlayRect(n), n.at,
-                 QString::fromLatin1(n.letter), kWidgetAccent);
-
     double y = kMainOrigin.y() - 8;
+    const auto regionRows = [&](SkinPicture picture) {
+        for (const Control& c : controls(picture)) {
+            y = legendRow(p, y, QString::number(number), kAccent,
+                          QString::fromUtf8(regionLabel(c.id)),
+                          {QString::fromUtf8(c.hint), englishHints[number - 1]});
+            ++number;
+        }
+    };
     y = legendHeading(p, y, QStringLiteral("Main panel"));
-    for (const Control& c : controls(SkinPicture::Main))
-        y = legendRow(p, y, QString::number(number++), kAccent,
-                      QString::fromUtf8(regionLabel(c.id)), c.hint);
+    regionRows(SkinPicture::Main);
     y = legendHeading(p, y + 6, QStringLiteral("Playlist panel"));
-    for (const Control& c : controls(SkinPicture::Playlist))
-        y = legendRow(p, y, QString::number(number++), kAccent,
-                      QString::fromUtf8(regionLabel(c.id)), c.hint);
+    regionRows(SkinPicture::Playlist);
     y = legendHeading(p, y + 6, QStringLiteral("Not buttons"));
     for (const WidgetNote& n : kWidgetNotes)
-        y = legendRow(p, y, QString::fromLatin1(n.letter), kWidgetAccent, QString::fromUtf8(n.text),
-                      nullptr);
+        y = legendRow(p, y, QString::fromLatin1(n.letter), kWidgetAccent,
+                      QString::fromUtf8(n.text));
     p.setFont(skinFont(10));
     p.setPen(kInk);
     p.drawText(QRectF(kMainOrigin.x(), kFootnoteTop, kCanvas.width() - 2 * kMainOrigin.x(), 16),
                Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Anywhere else on the main panel: drag to move the window. The right "
-                              "button opens the menu “功能菜单”."));
+                              "button opens the menu “功能菜单” (“Functions”)."));
     p.end();
     return image;
 }

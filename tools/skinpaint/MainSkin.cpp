@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,7 +45,9 @@ void paintTitleStrip(QPainter& p) {
     brand.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     drawEngravedText(p, QStringLiteral("VURO"), QRectF(27, 3, 36, 11), brand,
                      Qt::AlignLeft | Qt::AlignVCenter);
-    drawEngravedText(p, QStringLiteral("媒体播放器"), QRectF(65, 3, 60, 11), skinFont(11),
+    const QString product = QCoreApplication::translate("Skin", "媒体播放器");
+    const QRectF productBox(65, 3, 60, 11);
+    drawEngravedText(p, product, productBox, fittedFont(product, productBox.width(), 11),
                      Qt::AlignLeft | Qt::AlignVCenter);
     const PixelRect& tab = panelRect(kMainPanels, "hintTab");
     drawGroove(p, 124, tab.left - 4, 8);
@@ -120,9 +123,11 @@ QImage paintMainSkin(bool withControls, int scale) {
     paintTimeDisplay(p);
     paintTitleDisplay(p);
 
-    for (const Caption& c : kMainCaptions)
-        drawEngravedText(p, QString::fromUtf8(c.text), area(c.box), skinFont(c.pixelSize),
+    for (const Caption& c : kMainCaptions) {
+        const QString text = skinText(c.text);
+        drawEngravedText(p, text, area(c.box), fittedFont(text, c.box.width(), c.pixelSize),
                          Qt::AlignLeft | Qt::AlignVCenter);
+    }
     for (const Ornament& o : kMainOrnaments) drawKnob(p, o.rect);
     if (withControls)
         for (const Control& c : kMainControls) drawControl(p, c, kMainMarkRow);

@@ -36,8 +36,8 @@ void paintGround(QPainter& p) {
 
 void paintTitle(QPainter& p) {
     const Caption& t = kPlaylistTitle;
-    const QFont font = skinFont(t.pixelSize);
-    const QString text = QString::fromUtf8(t.text);
+    const QString text = skinText(t.text);
+    const QFont font = fittedFont(text, t.box.width(), t.pixelSize);
     drawEngravedText(p, text, area(t.box), font);
     const int half = QFontMetrics(font).horizontalAdvance(text) / 2;
     const int centre = (t.box.left + t.box.right + 1) / 2;
@@ -72,7 +72,7 @@ QImage paintPlaylistSkin(bool withControls, int scale) {
     paintTitle(p);
     paintListField(p);
 
-    const QFont captionFont = skinFont(11);
+    const QFont captionFont = captionRowFont(kPlaylistControls, 11);
     for (const Control& c : kPlaylistControls) {
         if (!withControls) break;
         drawControl(p, c, kPlaylistCaptionRow);
@@ -81,7 +81,7 @@ QImage paintPlaylistSkin(bool withControls, int scale) {
         // One row short of the band: the engraved highlight takes the last row.
         const QRectF box(centre - 20, kPlaylistCaptionRow.top, 40,
                          kPlaylistCaptionRow.height() - 1);
-        drawEngravedText(p, QString::fromUtf8(c.caption), box, captionFont);
+        drawEngravedText(p, skinText(c.caption), box, captionFont);
     }
     // The maker's plate at the right balances the button row.
     const PixelRect& lastPill = std::end(kPlaylistControls)[-1].body;

@@ -23,10 +23,11 @@ QImage paintMockup();
 void paintMainWithWidgets(QPainter& p, int scale);
 void paintPlaylistWithWidgets(QPainter& p, int scale);
 
-// The user's guide: both panels with every hot region outlined and numbered, a few widgets
-// lettered, and a legend of what each does (English, with the hint the player shows). Drawn at
-// twice the detail, for a README read on any screen.
-QImage paintGuide();
+// The user's guide: both faces side by side, the Chinese one and the English one painted with
+// the texts of catalogue (vuro_en.qm), each with every hot region outlined and numbered and a
+// few widgets lettered, and a legend of what each does (English, with the hint each face shows).
+// Drawn at twice the detail, for a README read on any screen.
+QImage paintGuide(const QString& catalogue);
 
 // The panel of a layout table with that name; the tables are fixed, so a missing name is a
 // programming error caught by the layout test.

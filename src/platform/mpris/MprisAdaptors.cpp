@@ -1,5 +1,6 @@
 #include "platform/mpris/MprisAdaptors.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +11,9 @@
 MprisRootAdaptor::MprisRootAdaptor(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
 
-QString MprisRootAdaptor::identity() const { return QString::fromUtf8(mprisIdentity); }
+QString MprisRootAdaptor::identity() const {
+    return QCoreApplication::translate("Mpris", mprisIdentity);
+}
 
 QString MprisRootAdaptor::desktopEntry() const { return QString::fromUtf8(mprisDesktopEntry); }
 

@@ -22,7 +22,7 @@ class MprisPlayerAdaptor;
 
 inline constexpr const char* mprisBusName = "org.mpris.MediaPlayer2.vuro";
 inline constexpr const char* mprisObjectPath = "/org/mpris/MediaPlayer2";
-inline constexpr const char* mprisIdentity = "VURO媒体播放器";
+inline constexpr const char* mprisIdentity = QT_TRANSLATE_NOOP("Mpris", "VURO媒体播放器");
 inline constexpr const char* mprisDesktopEntry = "vuro";
 
 class MprisService : public QObject {

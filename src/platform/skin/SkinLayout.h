@@ -8,6 +8,13 @@
 
 #include <span>
 
+// Marks a text of the tables for the translation catalogue (context "Skin"): the player shows
+// its hints, and the painter writes its captions, in the chosen face. The same definition as
+// Qt's, so that either may come first.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(scope, x) x
+#endif
+
 // Inclusive pixel bounds, picture coordinates (x to the right, y downwards).
 struct PixelRect {
     int left, top, right, bottom;
@@ -77,7 +84,7 @@ struct Control {
     PixelRect body;  // every pixel the control paints (its symbol above it excepted)
     Shape shape;
     Mark mark;
-    const char* caption;  // UTF-8, written above the control, or null
+    const char* caption;  // UTF-8, written above the control, or null; a catalogue text
     const char* hint;     // UTF-8, shown in the status box while the pointer is over the region
     RegionCursor cursor = RegionCursor::Hand;
 };
@@ -116,17 +123,17 @@ inline constexpr int kMainHeight = 93;
 // One control a row:
 // clang-format off
 inline constexpr Control kMainControls[] = {
-    {RegionId::Seek, "seek", {{140, 275}, {38, 47}}, {141, 42, 274, 46}, Shape::SeekDots, Mark::None, nullptr, "单击这里", RegionCursor::SizeHorizontal},
-    {RegionId::Playlist, "playlist", {{131, 141}, {52, 62}}, {132, 53, 140, 61}, Shape::Knob, Mark::None, nullptr, "打开曲目列表"},
-    {RegionId::Minimise, "minimise", {{270, 280}, {5, 14}}, {271, 6, 278, 13}, Shape::RoundButton, Mark::Minimise, nullptr, "最小化"},
-    {RegionId::Close, "close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr, "关闭播放器"},
-    {RegionId::Loop, "loop", {{31, 42}, {74, 82}}, {33, 75, 39, 81}, Shape::Knob, Mark::None, nullptr, "循环播放"},
-    {RegionId::Previous, "previous", {{128, 142}, {74, 82}}, {130, 75, 140, 81}, Shape::Pill, Mark::Previous, nullptr, "上一曲"},
-    {RegionId::Stop, "stop", {{151, 166}, {74, 82}}, {153, 75, 164, 81}, Shape::Pill, Mark::Stop, nullptr, "停止播放"},
-    {RegionId::Play, "play", {{180, 211}, {74, 82}}, {182, 75, 209, 81}, Shape::Pill, Mark::Play, nullptr, "播放曲目"},
-    {RegionId::Pause, "pause", {{225, 240}, {74, 82}}, {227, 75, 238, 81}, Shape::Pill, Mark::Pause, nullptr, "暂停播放"},
-    {RegionId::Next, "next", {{248, 264}, {74, 82}}, {250, 75, 262, 81}, Shape::Pill, Mark::Next, nullptr, "下一曲"},
-    {RegionId::Open, "open", {{272, 285}, {74, 82}}, {274, 75, 283, 81}, Shape::Pill, Mark::Open, nullptr, "选择曲目"},
+    {RegionId::Seek, "seek", {{140, 275}, {38, 47}}, {141, 42, 274, 46}, Shape::SeekDots, Mark::None, nullptr, QT_TRANSLATE_NOOP("Skin", "单击这里"), RegionCursor::SizeHorizontal},
+    {RegionId::Playlist, "playlist", {{131, 141}, {52, 62}}, {132, 53, 140, 61}, Shape::Knob, Mark::None, nullptr, QT_TRANSLATE_NOOP("Skin", "打开曲目列表")},
+    {RegionId::Minimise, "minimise", {{270, 280}, {5, 14}}, {271, 6, 278, 13}, Shape::RoundButton, Mark::Minimise, nullptr, QT_TRANSLATE_NOOP("Skin", "最小化")},
+    {RegionId::Close, "close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr, QT_TRANSLATE_NOOP("Skin", "关闭播放器")},
+    {RegionId::Loop, "loop", {{31, 42}, {74, 82}}, {33, 75, 39, 81}, Shape::Knob, Mark::None, nullptr, QT_TRANSLATE_NOOP("Skin", "循环播放")},
+    {RegionId::Previous, "previous", {{128, 142}, {74, 82}}, {130, 75, 140, 81}, Shape::Pill, Mark::Previous, nullptr, QT_TRANSLATE_NOOP("Skin", "上一曲")},
+    {RegionId::Stop, "stop", {{151, 166}, {74, 82}}, {153, 75, 164, 81}, Shape::Pill, Mark::Stop, nullptr, QT_TRANSLATE_NOOP("Skin", "停止播放")},
+    {RegionId::Play, "play", {{180, 211}, {74, 82}}, {182, 75, 209, 81}, Shape::Pill, Mark::Play, nullptr, QT_TRANSLATE_NOOP("Skin", "播放曲目")},
+    {RegionId::Pause, "pause", {{225, 240}, {74, 82}}, {227, 75, 238, 81}, Shape::Pill, Mark::Pause, nullptr, QT_TRANSLATE_NOOP("Skin", "暂停播放")},
+    {RegionId::Next, "next", {{248, 264}, {74, 82}}, {250, 75, 262, 81}, Shape::Pill, Mark::Next, nullptr, QT_TRANSLATE_NOOP("Skin", "下一曲")},
+    {RegionId::Open, "open", {{272, 285}, {74, 82}}, {274, 75, 283, 81}, Shape::Pill, Mark::Open, nullptr, QT_TRANSLATE_NOOP("Skin", "选择曲目")},
 };
 // clang-format on
 
@@ -157,8 +164,8 @@ inline constexpr Ornament kMainOrnaments[] = {
 };
 
 inline constexpr Caption kMainCaptions[] = {
-    {"曲目列表", {145, 51, 191, 63}, 11},
-    {"循环", {43, 72, 66, 84}, 11},
+    {QT_TRANSLATE_NOOP("Skin", "曲目列表"), {145, 51, 191, 63}, 11},
+    {QT_TRANSLATE_NOOP("Skin", "循环"), {43, 72, 66, 84}, 11},
 };
 
 // Rows of the symbols above the transport pills, their one-pixel highlight included.
@@ -172,11 +179,11 @@ inline constexpr int kPlaylistHeight = 199;
 // One control a row:
 // clang-format off
 inline constexpr Control kPlaylistControls[] = {
-    {RegionId::ListClose, "close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr, "关闭曲目列表"},
-    {RegionId::ListAdd, "add", {{34, 50}, {180, 187}}, {36, 181, 48, 186}, Shape::BluePill, Mark::None, "添加", "添加曲目"},
-    {RegionId::ListDelete, "delete", {{63, 78}, {180, 187}}, {65, 181, 76, 186}, Shape::BluePill, Mark::None, "删除", "删除当前曲目"},
-    {RegionId::ListChoose, "choose", {{92, 110}, {180, 187}}, {94, 181, 108, 186}, Shape::BluePill, Mark::None, "选择", "选择播放列表"},
-    {RegionId::ListSave, "save", {{122, 139}, {180, 187}}, {124, 181, 137, 186}, Shape::BluePill, Mark::None, "列表", "存储播放列表"},
+    {RegionId::ListClose, "close", {{286, 298}, {5, 14}}, {288, 6, 295, 13}, Shape::RoundButton, Mark::Close, nullptr, QT_TRANSLATE_NOOP("Skin", "关闭曲目列表")},
+    {RegionId::ListAdd, "add", {{34, 50}, {180, 187}}, {36, 181, 48, 186}, Shape::BluePill, Mark::None, QT_TRANSLATE_NOOP("Skin", "添加"), QT_TRANSLATE_NOOP("Skin", "添加曲目")},
+    {RegionId::ListDelete, "delete", {{63, 78}, {180, 187}}, {65, 181, 76, 186}, Shape::BluePill, Mark::None, QT_TRANSLATE_NOOP("Skin", "删除"), QT_TRANSLATE_NOOP("Skin", "删除当前曲目")},
+    {RegionId::ListChoose, "choose", {{92, 110}, {180, 187}}, {94, 181, 108, 186}, Shape::BluePill, Mark::None, QT_TRANSLATE_NOOP("Skin", "选择"), QT_TRANSLATE_NOOP("Skin", "选择播放列表")},
+    {RegionId::ListSave, "save", {{122, 139}, {180, 187}}, {124, 181, 137, 186}, Shape::BluePill, Mark::None, QT_TRANSLATE_NOOP("Skin", "列表"), QT_TRANSLATE_NOOP("Skin", "存储播放列表")},
 };
 // clang-format on
 
@@ -190,7 +197,8 @@ inline constexpr Overlay kPlaylistOverlays[] = {
     {"ListBox", {16, 24, 288, 160}, "listField", nullptr},
 };
 
-inline constexpr Caption kPlaylistTitle = {"播放列表", {124, 3, 179, 16}, 12};
+inline constexpr Caption kPlaylistTitle = {
+    QT_TRANSLATE_NOOP("Skin", "播放列表"), {124, 3, 179, 16}, 12};
 
 // Rows of the captions above the playlist pills, their one-pixel highlight included.
 inline constexpr PixelRect kPlaylistCaptionRow = {0, 167, 0, 179};

@@ -104,7 +104,12 @@ std::vector<fs::path> dataFolders() {
 }
 
 // What this command writes begins so; a per-user entry that begins otherwise is the user's own.
+// The name is English, and the design's for Chinese readers.
 constexpr std::string_view kOwnEntryStart =
+    "[Desktop Entry]\nType=Application\nName=VURO Media Player\nName[zh_CN]=VURO媒体播放器\n"
+    "Name[zh_TW]=VURO媒体播放器\n";
+// How the entries of earlier versions began: they are this command's own too.
+constexpr std::string_view kEarlierOwnEntryStart =
     "[Desktop Entry]\nType=Application\nName=VURO媒体播放器\n";
 
 std::optional<std::string> removeOwnUserEntry(const fs::path& entry) {
@@ -112,7 +117,8 @@ std::optional<std::string> removeOwnUserEntry(const fs::path& entry) {
     if (!fs::is_regular_file(entry, ec)) return std::nullopt;
     std::string text;
     if (auto error = readWholeFile(entry, text)) return error;
-    if (text.rfind(kOwnEntryStart, 0) != 0) return std::nullopt;
+    if (text.rfind(kOwnEntryStart, 0) != 0 && text.rfind(kEarlierOwnEntryStart, 0) != 0)
+        return std::nullopt;
     if (!fs::remove(entry, ec) && ec)
         return "Failed to remove '" + entry.string() + "': " + ec.message();
     return std::nullopt;

@@ -130,7 +130,9 @@ TEST_F(DesktopAssociationTest, MakesThePlayerTheDefaultForItsTypes) {
 
         const auto keys = desktopKeys(entryPath());
         EXPECT_EQ(keys.at("Type"), "Application");
-        EXPECT_EQ(keys.at("Name"), "VURO媒体播放器");
+        EXPECT_EQ(keys.at("Name"), "VURO Media Player");
+        EXPECT_EQ(keys.at("Name[zh_CN]"), "VURO媒体播放器");
+        EXPECT_EQ(keys.at("Name[zh_TW]"), "VURO媒体播放器");
         EXPECT_EQ(keys.at("Icon"), "vuro");
         EXPECT_EQ(keys.at("Exec"), program_.string() + " %f");
         EXPECT_EQ(keys.at("MimeType"), "audio/mpeg;video/mpeg;audio/x-ms-wma;");
@@ -348,6 +350,9 @@ TEST_F(InstalledAssociationTest, TheInstalledEntryIsReusedAndOpensFiles) {
     } cases[] = {
         {"no per-user entry", "", false},
         {"the command's own earlier entry", desktopEntryText({program_, "vuro", {}, {}}), false},
+        {"an entry of a version before the English name",
+         "[Desktop Entry]\nType=Application\nName=VURO媒体播放器\nIcon=vuro\nExec=/opt/vuro %f\n",
+         false},
         {"the user's own entry", handMade, true},
     };
     const fs::path media = root_ / "song.mp3";
