@@ -63,7 +63,9 @@ TEST_F(NamedFilesTest, PlaylistsAloneLoadAsTheChooseRegionDoes) {
         // What plays goes on; nothing starts.
         EXPECT_EQ(window->Tm1Enabled(), c.playing);
         EXPECT_EQ(window->core().trackOpen(), c.playing);
-        if (c.playing) EXPECT_EQ(mci.current()->position, 5000);
+        if (c.playing) {
+            EXPECT_EQ(mci.current()->position, 5000);
+        }
         EXPECT_EQ(mci.opened.size(), c.playing ? 1u : 0u);
     }
 }
