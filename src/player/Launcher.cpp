@@ -1,11 +1,10 @@
 // `vuro`, the program users and the desktop start. It answers --help and --version, hands the
 // files to a player already running in this session, and otherwise becomes the player
-// (vuro-player) by exec, keeping its process id. It links Qt Core and Qt DBus only: a second
-// start is over before anything a window needs (Qt Gui and Widgets, libmpv, the fonts) would
-// have been loaded.
+// (vuro-player) by exec, keeping its process id. It links libdbus and the standard library only:
+// a second start is over before anything a window needs (Qt, libmpv, the fonts) would have been
+// loaded, and a first one loses no time to it.
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,22 +44,26 @@ std::string playerPath(const std::string& folder) {
 }
 
 // The player reads the same command line; "--" keeps files whose names begin with "-" files.
-std::vector<std::string> playerArguments(const std::string& player, const CommandLine& line,
+// It is called by the name it was started with, as the window system's instance name and `ps`
+// show it: "vuro", the name the desktop entry and the task bar know.
+std::vector<std::string> playerArguments(const char* argv0, const CommandLine& line,
                                          const std::vector<std::string>& files) {
-    std::vector<std::string> arguments{player};
+    std::vector<std::string> arguments{argv0};
     if (line.newInstance) arguments.push_back("--new-instance");
     arguments.push_back("--");
     arguments.insert(arguments.end(), files.begin(), files.end());
     return arguments;
 }
 
-int becomePlayer(const std::string& self, const std::vector<std::string>& arguments) {
+int becomePlayer(const std::string& self, const std::string& player,
+                 const std::vector<std::string>& arguments) {
     setenv(kFrontProgramVariable, self.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    std::fprintf(stderr, "vuro: cannot start the player %s: %s\n", argv[0], std::strerror(errno));
+    execv(player.c_str(), argv.data());
+    std::fprintf(stderr, "vuro: cannot start the player %s: %s\n", player.c_str(),
+                 std::strerror(errno));
     return 127;
 }
 
@@ -71,10 +74,7 @@ int main(int argc, char** argv) {
     if (int status = 0; answeredWithoutWindow(line, status)) return status;
     // Made absolute here: the running player has a working folder of its own.
     const std::vector<std::string> files = listEntriesFor(line.files, workingFolder());
-    if (!line.newInstance) {
-        QCoreApplication app(argc, argv);
-        if (handOverToRunningPlayer(files)) return 0;
-    }
+    if (!line.newInstance && handOverToRunningPlayer(files)) return 0;
     const std::string self = ownPath(argv[0]);
-    return becomePlayer(self, playerArguments(playerPath(folderOf(self)), line, files));
+    return becomePlayer(self, playerPath(folderOf(self)), playerArguments(argv[0], line, files));
 }

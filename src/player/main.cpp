@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "net/Sockets.h"
-#include "platform/mpris/HandOver.h"
+#include "platform/mpris/HandOverReceiver.h"
 #include "platform/volume/PulseWaveOutVolume.h"
 #include "player/CommandLine.h"
 #include "player/DesktopBridge.h"

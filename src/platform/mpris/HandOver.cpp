@@ -1,13 +1,12 @@
 #include "platform/mpris/HandOver.h"
 
+#include <dbus/dbus.h>
 #include <time.h>
 
-#include <QDBusMessage>
-#include <QMetaObject>
-#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
-#include "platform/mpris/MprisService.h"
 #include "platform/mpris/MprisUri.h"
 
 namespace {
@@ -17,6 +16,59 @@ using Clock = std::chrono::steady_clock;
 // Longer waits are no start-up anybody waits for: a caller that says so is not believed.
 constexpr int64_t kLongestWaitUs = 60'000'000;
 
+struct ConnectionClose {
+    void operator()(DBusConnection* connection) const {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+};
+using Connection = std::unique_ptr<DBusConnection, ConnectionClose>;
+
+struct MessageUnref {
+    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageUnref>;
+
+// A connection of its own, closed again: a caller that becomes the player opens the one it keeps.
+Connection sessionBus() {
+    DBusError error;
+    dbus_error_init(&error);
+    Connection bus(dbus_bus_get_private(DBUS_BUS_SESSION, &error));
+    dbus_error_free(&error);
+    // A bus that goes away must not end the caller, which libdbus would do by default.
+    if (bus) dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+    return bus;
+}
+
+// Sends message and waits for its answer until deadline; nothing once it has passed or for an
+// error answer.
+Message callBefore(DBusConnection* bus, DBusMessage* message, Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return nullptr;
+    DBusError error;
+    dbus_error_init(&error);
+    Message reply(dbus_connection_send_with_reply_and_block(bus, message,
+                                                            static_cast<int>(left.count()), &error));
+    dbus_error_free(&error);
+    return reply;
+}
+
+std::optional<std::string> nameOwner(DBusConnection* bus, Clock::time_point deadline) {
+    Message ask(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus", "GetNameOwner"));
+    const char* name = handOverPlayerName;
+    if (!ask || !dbus_message_append_args(ask.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        return std::nullopt;
+    const Message reply = callBefore(bus, ask.get(), deadline);
+    const char* owner = nullptr;
+    if (!reply || !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner,
+                                         DBUS_TYPE_INVALID)) {
+        return std::nullopt;
+    }
+    return std::string(owner);
+}
+
 std::string uriForArgument(const std::string& file) {
     if (file.rfind("file://", 0) == 0 || file.rfind("smb://", 0) == 0) return file;
     if (isUncPath(file)) return uriForPath(file);
@@ -25,42 +77,32 @@ std::string uriForArgument(const std::string& file) {
     return uriForPath(error ? file : absolute.string());
 }
 
-// Sends message and waits for its answer until deadline; nothing once it has passed.
-std::optional<QDBusMessage> callBefore(QDBusConnection& bus, const QDBusMessage& message,
-                                       Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    QDBusMessage reply = bus.call(message, QDBus::Block, static_cast<int>(left.count()));
-    if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
-    return reply;
-}
-
-std::optional<QString> nameOwner(QDBusConnection& bus, Clock::time_point deadline) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << QString::fromLatin1(mprisBusName);
-    const std::optional<QDBusMessage> reply = callBefore(bus, ask, deadline);
-    if (!reply || reply->arguments().isEmpty()) return std::nullopt;
-    return reply->arguments().constFirst().toString();
-}
-
-bool handOver(QDBusConnection& bus, const std::vector<std::string>& files, int64_t sentAtUs,
-              std::chrono::milliseconds wait) {
-    const Clock::time_point waited = Clock::now() + wait;
-    // The owner's unique name: the player that owns the name now, not one that may take it later.
-    const std::optional<QString> owner = nameOwner(bus, waited);
-    if (!owner) return false;
-    QStringList uris;
-    for (const std::string& file : files) uris << QString::fromStdString(uriForArgument(file));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        *owner, QString::fromLatin1(handOverObjectPath), QString::fromLatin1(handOverInterface),
-        QStringLiteral("Open"));
-    call << uris << static_cast<qlonglong>(sentAtUs)
-         << static_cast<qlonglong>(std::chrono::microseconds(wait).count());
-    const std::optional<QDBusMessage> reply = callBefore(bus, call, waited + handOverAnswerGrace);
-    return reply && !reply->arguments().isEmpty() && reply->arguments().constFirst().toBool();
+// The call Open(as uris, x sentAtUs, x waitUs) -> b taken. The URIs are percent-encoded ASCII,
+// so every file name is valid D-Bus text whatever its bytes.
+Message openCall(const std::string& owner, const std::vector<std::string>& files, int64_t sentAtUs,
+                 std::chrono::milliseconds wait) {
+    Message call(dbus_message_new_method_call(owner.c_str(), handOverObjectPath,
+                                              handOverInterface, "Open"));
+    if (!call) return nullptr;
+    DBusMessageIter arguments, uris;
+    dbus_message_iter_init_append(call.get(), &arguments);
+    if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "s", &uris)) return nullptr;
+    for (const std::string& file : files) {
+        const std::string uri = uriForArgument(file);
+        const char* text = uri.c_str();
+        if (!dbus_message_iter_append_basic(&uris, DBUS_TYPE_STRING, &text)) {
+            dbus_message_iter_abandon_container(&arguments, &uris);
+            return nullptr;
+        }
+    }
+    const dbus_int64_t sent = sentAtUs;
+    const dbus_int64_t waitUs = std::chrono::microseconds(wait).count();
+    if (!dbus_message_iter_close_container(&arguments, &uris) ||
+        !dbus_message_iter_append_basic(&arguments, DBUS_TYPE_INT64, &sent) ||
+        !dbus_message_iter_append_basic(&arguments, DBUS_TYPE_INT64, &waitUs)) {
+        return nullptr;
+    }
+    return call;
 }
 
 }  // namespace
@@ -81,48 +123,18 @@ bool handOverStillWanted(int64_t sentAtUs, int64_t waitUs, int64_t nowUs) {
 bool handOverToRunningPlayer(const std::vector<std::string>& files,
                              std::chrono::milliseconds wait) {
     const int64_t sentAtUs = handOverClockUs();
-    // A connection of its own, closed again: the caller's session connection stays untouched
-    // for the player it may yet become.
-    static std::atomic<int> serial{0};
-    const QString connectionName = QStringLiteral("vuro-hand-over-%1").arg(serial++);
-    bool handedOver = false;
-    {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-        handedOver = bus.isConnected() && handOver(bus, files, sentAtUs, wait);
-    }
-    QDBusConnection::disconnectFromBus(connectionName);
-    return handedOver;
-}
-
-HandOverReceiver::HandOverReceiver(Take take, QObject* parent)
-    : QObject(parent), take_(std::move(take)) {}
-
-HandOverReceiver::~HandOverReceiver() {
-    if (bus_) bus_->unregisterObject(QString::fromLatin1(handOverObjectPath));
-}
-
-bool HandOverReceiver::listen(QDBusConnection bus) {
-    if (!bus.isConnected() ||
-        !bus.registerObject(QString::fromLatin1(handOverObjectPath), this,
-                            QDBusConnection::ExportScriptableSlots)) {
-        return false;
-    }
-    bus_ = std::move(bus);
-    return true;
-}
-
-bool HandOverReceiver::Open(const QStringList& uris, qlonglong sentAtUs, qlonglong waitUs) {
-    if (!handOverStillWanted(sentAtUs, waitUs, handOverClockUs())) return false;
-    std::vector<std::string> files;
-    for (const QString& uri : uris) {
-        // toStdString gives UTF-8; percent escapes carry any other bytes of the path.
-        if (std::optional<std::string> path = pathForUri(uri.toStdString()))
-            files.push_back(std::move(*path));
-    }
-    // After the answer: opening may take long (over SMB, say), and the new start waits for it.
-    QMetaObject::invokeMethod(
-        this, [this, files = std::move(files)]() mutable { take_(std::move(files)); },
-        Qt::QueuedConnection);
-    return true;
+    const Clock::time_point waited = Clock::now() + wait;
+    const Connection bus = sessionBus();
+    if (!bus) return false;
+    // The owner's unique name: the player that owns the name now, not one that takes it later.
+    const std::optional<std::string> owner = nameOwner(bus.get(), waited);
+    if (!owner) return false;
+    const Message call = openCall(*owner, files, sentAtUs, wait);
+    if (!call) return false;
+    const Message reply = callBefore(bus.get(), call.get(), waited + handOverAnswerGrace);
+    dbus_bool_t taken = FALSE;
+    return reply &&
+           dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &taken,
+                                 DBUS_TYPE_INVALID) &&
+           taken;
 }

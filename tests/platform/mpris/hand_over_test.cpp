@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "PrivateBus.h"
-#include "platform/mpris/HandOver.h"
+#include "platform/mpris/HandOverReceiver.h"
 #include "platform/mpris/MprisService.h"
 
 namespace {
