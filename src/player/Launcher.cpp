@@ -16,7 +16,8 @@
 #include "player/CommandLine.h"
 
 #ifndef VURO_PLAYER_FROM_BIN
-#error "VURO_PLAYER_FROM_BIN is set by the build: where vuro-player is installed, from vuro's folder"
+#error \
+    "VURO_PLAYER_FROM_BIN is set by the build: where vuro-player is installed, from vuro's folder"
 #endif
 
 namespace {
@@ -59,7 +60,8 @@ int becomePlayer(const std::string& self, const std::string& player,
                  const std::vector<std::string>& arguments) {
     setenv(kFrontProgramVariable, self.c_str(), 1);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(player.c_str(), argv.data());
     std::fprintf(stderr, "vuro: cannot start the player %s: %s\n", player.c_str(),

@@ -27,5 +27,6 @@ void TVP2::openNamedFiles(const std::vector<std::string>& files) {
     } else {
         replaceList(entries);
     }
-    for (const std::string& notice : notices) dialogs().messageDialog(QString::fromStdString(notice));
+    for (const std::string& notice : notices)
+        dialogs().messageDialog(QString::fromStdString(notice));
 }

@@ -14,8 +14,11 @@ class NamedFilesTest : public PlayerTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        mci.lengths = {{"/m/playing.mp3", 20000}, {"/m/a.mp3", 20000}, {"/m/b.mp3", 20000},
-                       {"/m/c.mp3", 20000},       {"/m/d.mp3", 20000}};
+        mci.lengths = {{"/m/playing.mp3", 20000},
+                       {"/m/a.mp3", 20000},
+                       {"/m/b.mp3", 20000},
+                       {"/m/c.mp3", 20000},
+                       {"/m/d.mp3", 20000}};
         start();
     }
     std::string playlist(const std::string& name, const std::string& bytes) {
@@ -81,7 +84,8 @@ TEST_F(NamedFilesTest, MediaFilesPlayFromTheFirstAtOnceWithPlaylistsInTheirPlace
             mci.opened.clear();
         }
         open({"/m/a.mp3", list, "/m/d.mp3"});
-        EXPECT_EQ(window->core().entries(), (Files{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
+        EXPECT_EQ(window->core().entries(),
+                  (Files{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
         EXPECT_TRUE(window->Tm1Enabled());
         // A track playing now is ended at once; the next tick sees its end, the one after opens.
         tick();

@@ -48,8 +48,8 @@ Message callBefore(DBusConnection* bus, DBusMessage* message, Clock::time_point 
     if (left.count() <= 0) return nullptr;
     DBusError error;
     dbus_error_init(&error);
-    Message reply(dbus_connection_send_with_reply_and_block(bus, message,
-                                                            static_cast<int>(left.count()), &error));
+    Message reply(dbus_connection_send_with_reply_and_block(
+        bus, message, static_cast<int>(left.count()), &error));
     dbus_error_free(&error);
     return reply;
 }
@@ -62,8 +62,8 @@ std::optional<std::string> nameOwner(DBusConnection* bus, Clock::time_point dead
         return std::nullopt;
     const Message reply = callBefore(bus, ask.get(), deadline);
     const char* owner = nullptr;
-    if (!reply || !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner,
-                                         DBUS_TYPE_INVALID)) {
+    if (!reply ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID)) {
         return std::nullopt;
     }
     return std::string(owner);
@@ -81,8 +81,8 @@ std::string uriForArgument(const std::string& file) {
 // so every file name is valid D-Bus text whatever its bytes.
 Message openCall(const std::string& owner, const std::vector<std::string>& files, int64_t sentAtUs,
                  std::chrono::milliseconds wait) {
-    Message call(dbus_message_new_method_call(owner.c_str(), handOverObjectPath,
-                                              handOverInterface, "Open"));
+    Message call(
+        dbus_message_new_method_call(owner.c_str(), handOverObjectPath, handOverInterface, "Open"));
     if (!call) return nullptr;
     DBusMessageIter arguments, uris;
     dbus_message_iter_init_append(call.get(), &arguments);

@@ -17,9 +17,8 @@ HandOverReceiver::~HandOverReceiver() {
 }
 
 bool HandOverReceiver::listen(QDBusConnection bus) {
-    if (!bus.isConnected() ||
-        !bus.registerObject(QString::fromLatin1(handOverObjectPath), this,
-                            QDBusConnection::ExportScriptableSlots)) {
+    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(handOverObjectPath), this,
+                                                  QDBusConnection::ExportScriptableSlots)) {
         return false;
     }
     bus_ = std::move(bus);
