@@ -74,9 +74,13 @@ await Playlist pc loop
 pc loop None
 await None pc loop
 
-# Options change nothing in the running player: nothing is handed over.
+# Options change nothing in the running player: nothing is handed over. A file handed over would
+# end the track at once; the track is still the same after it has played on for a while.
 for option in --help --version --bogus; do "$vuro" "$option" >/dev/null 2>&1 || true; done
-await "file://$work/long.mp3" pc metadata xesam:url
+from=$(pc position)
+await 1 sh -c "playerctl -p vuro position 2>/dev/null | awk -v p=$from '{ print (\$1 >= p + 0.5) }'"
+[ "$(pc metadata xesam:url)" = "file://$work/long.mp3" ] || fail "an option reached the player"
+[ "$(pc status)" = Playing ] || fail "an option stopped the player"
 
 # A second start hands its files over and ends; the running player plays them from the first.
 start=$(date +%s%N)
