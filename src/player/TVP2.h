@@ -59,7 +59,7 @@ struct TVP2Services {
     ShareService& share;
     Dialogs& dialogs;
     std::string programPath;             // absolute path of the running program file
-    std::vector<std::string> arguments;  // command-line arguments after the program name, as bytes
+    std::vector<std::string> arguments;  // the media files named at start, in order, as bytes
 };
 
 // The open dialog object shared by the open region and the playlist panel.
