@@ -27,7 +27,7 @@ seconds=${VURO_BENCH_SECONDS:-60}
 began=$(date +%s.%N)
 log() { printf '%s  %s\n' "$(date +%T)" "$*" >&2; }
 
-for tool in mpv audacious ffmpeg Xvfb pulseaudio parec pactl; do
+for tool in mpv audacious ffmpeg Xvfb pulseaudio parec pactl dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/packages.txt)" >&2; exit 1; }
 done
 
@@ -223,6 +223,47 @@ for i in $(seq "$starts"); do
     if [ $((i % 2)) = 1 ]; then first_vuro; first_mpv; else first_mpv; first_vuro; fi
 done
 
+# ---- 2b. a second start handing its file to the running player -------------------------------
+# On a private session bus: the player (and Audacious, headless) started with one file; then each
+# second start with another file is timed from the fork to its exit, which it reaches once the
+# running one has taken the file. Both play to the private PulseAudio server's null sink.
+handover_bench() {  # handover_bench KEY OWNED_NAME FIRST_COMMAND... -- SECOND_COMMAND...
+    local k=$1 name=$2
+    shift 2
+    local first=() second=()
+    while [ "$1" != -- ]; do first+=("$1"); shift; done
+    shift
+    second=("$@")
+    (
+        export PULSE_SERVER=unix:$work/pulse/native
+        bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 \
+            --address="unix:path=$work/handover-$k.bus" | head -2 | paste -sd' ')
+        export DBUS_SESSION_BUS_ADDRESS=${bus% *}
+        bus_pid=${bus##* }
+        "${first[@]}" >/dev/null 2>&1 &
+        running=$!
+        for _ in $(seq 200); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+                org.freedesktop.DBus.NameHasOwner "string:$name" 2>/dev/null |
+                grep -q 'boolean true' && break
+            sleep 0.05
+        done
+        sleep 1  # past the start-up's own work, as a user's second start would be
+        for _ in $(seq "$starts"); do
+            "$launch" run 10 -- "${second[@]}" 2>/dev/null |
+                awk '$4 == "self" { print $3 * 1000 }' >>"$work/handover.$k" || true
+        done
+        kill "$running" 2>/dev/null
+        wait "$running" 2>/dev/null
+        kill "$bus_pid" 2>/dev/null
+    ) || true
+}
+log "hand-over of a second start: $starts runs of each"
+touch "$work/handover.vuro" "$work/handover.aud"
+VURO_MCI_AO=null handover_bench vuro org.mpris.MediaPlayer2.vuro "$vuro" "$mp3" -- \
+    "$vuro" "$work/first.mp3"
+handover_bench aud org.atheme.audacious audacious -H "$mp3" -- audacious "$work/first.mp3"
+
 # ---- 3. the silence between two tracks ------------------------------------------------------
 # Real time needs a real output: a private PulseAudio server with a null sink, recorded from the
 # sink's monitor while each player plays a two-track list.
@@ -329,6 +370,8 @@ row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "
 row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.0
 row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
+absolute "hand-over of a second start" "$(median <"$work/handover.vuro")" ms 50
+absolute "  Audacious, same" "$(median <"$work/handover.aud")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
 absolute "  instructions, mean (callgrind)" "$tick_instructions" "" ""
 absolute "  90th percentile (the repaints)" "$(m 6 "$work/ticks")" us ""

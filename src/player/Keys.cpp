@@ -23,7 +23,8 @@ std::span<const KeyBinding> keyBindings() {
         {Qt::Key_Left, KeyAction::SeekBack},
         {Qt::Key_Right, KeyAction::SeekForward},
         {Qt::Key_L, KeyAction::Loop},
-        {Qt::Key_MediaPlay, KeyAction::Play},
+        // Most keyboards have one play key, which desktops report as "play": it toggles.
+        {Qt::Key_MediaPlay, KeyAction::PlayPause},
         {Qt::Key_MediaPause, KeyAction::Pause},
         {Qt::Key_MediaTogglePlayPause, KeyAction::PlayPause},
         {Qt::Key_MediaStop, KeyAction::Stop},

@@ -88,7 +88,7 @@ PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
     stepdir_ = 1;
     PlayerView view;
     if (!arguments.empty()) {
-        entries_ = {arguments.front()};
+        entries_ = arguments;
         view.listChanged = true;
         trackno_ = 0;
         view.title = player_.FileName;
@@ -199,8 +199,10 @@ PlayerView PlayerCore::openFiles(std::vector<std::string> files) {
     return view;
 }
 
-PlayerView PlayerCore::openUri(const std::string& path) {
-    PlayerView view = openFiles({path});
+PlayerView PlayerCore::openUri(const std::string& path) { return playFiles({path}); }
+
+PlayerView PlayerCore::playFiles(std::vector<std::string> files) {
+    PlayerView view = openFiles(std::move(files));
     view.merge(selectRow(0));  // a track playing now ends at once
     return view;
 }

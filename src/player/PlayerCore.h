@@ -60,7 +60,7 @@ class PlayerCore : public QObject {
     TMediaPlayer& player() { return player_; }
 
     // ---- Start-up and the sequencer ----------------------------------------------------------
-    // A first argument becomes the list, and playing starts.
+    // The files named on the command line become the list, and playing starts from the first.
     PlayerView start(const std::vector<std::string>& arguments);
     // Opens entry trackNo(), shows its progress while it plays, notices its end and moves on.
     PlayerView tick();
@@ -76,6 +76,8 @@ class PlayerCore : public QObject {
     PlayerView openFiles(std::vector<std::string> files);
     // A file the desktop hands over: the list, and it plays at once, as one named at start-up.
     PlayerView openUri(const std::string& path);
+    // Files handed over: the list, and the first plays at once.
+    PlayerView playFiles(std::vector<std::string> files);
     // A typed network path: the list, the first entry next, the title cleared.
     PlayerView openNetworkPath(const std::string& path);
     // Deletes the entry the list shows selected (-1: none); nothing is selected afterwards.

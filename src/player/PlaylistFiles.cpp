@@ -4,6 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "player/CommandLine.h"
 #include "player/FileNames.h"
 #include "player/PlaylistFormat.h"
 #include "player/TVP2.h"
@@ -20,7 +21,7 @@ constexpr const char* kSavePrompt = QT_TRANSLATE_NOOP("TVP2", "存储列表");
 void TVP2::FormDropFiles(const std::vector<std::string>& paths) {
     // A drop that brought no local file (only web links, say) has nothing to replace the list with.
     if (paths.empty()) return;
-    replaceList(paths);
+    replaceList(listEntriesFor(paths, workingFolder()));
 }
 
 void TVP2::playlistChoose() {

@@ -59,7 +59,7 @@ struct TVP2Services {
     ShareService& share;
     Dialogs& dialogs;
     std::string programPath;             // absolute path of the running program file
-    std::vector<std::string> arguments;  // command-line arguments after the program name, as bytes
+    std::vector<std::string> arguments;  // the media files named at start, in order, as bytes
 };
 
 // The open dialog object shared by the open region and the playlist panel.
@@ -174,6 +174,10 @@ class TVP2 : public QWidget {
     void replaceList(const std::vector<std::string>& entries);
     // A file handed over by the desktop: played as a file named at start-up is, at once.
     void openUri(const std::string& path);
+    // Files named at start or handed over by a later start, in order: media files replace the
+    // list and play from the first at once; .VPL playlists among them add their entries in
+    // their place. Playlists alone load as the choose region loads one. Nothing: no change.
+    void openNamedFiles(const std::vector<std::string>& files);
     // Sets the system volume as a release of the volume bar at that height does (0..1).
     void setVolume(double volume);
     void raiseWindow();

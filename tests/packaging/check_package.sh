@@ -21,6 +21,7 @@ deb=${debs[0]}
 # Regular files only, as paths.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 expected="./usr/bin/vuro
+./usr/libexec/vuro/vuro-player
 ./usr/share/applications/vuro.desktop
 ./usr/share/icons/hicolor/256x256/apps/vuro.png
 ./usr/share/icons/hicolor/256x256@2/apps/vuro.png
@@ -62,7 +63,20 @@ for icon in 48x48:48 48x48@2:96 256x256:256 256x256@2:512; do
     file "$root/usr/share/icons/hicolor/$folder/apps/vuro.png" | grep -q "PNG image data, $side x $side" ||
         fail "icon in $folder is not $side x $side"
 done
-readelf -h "$root/usr/bin/vuro" | grep -q 'Type: *DYN\|Type: *EXEC' || fail "usr/bin/vuro is no program"
+for program in usr/bin/vuro usr/libexec/vuro/vuro-player; do
+    readelf -h "$root/$program" | grep -q 'Type: *DYN\|Type: *EXEC' || fail "$program is no program"
+done
+# vuro hands files to a running player before anything a window needs is loaded.
+if readelf -d "$root/usr/bin/vuro" | grep -E 'NEEDED.*(Qt6Gui|Qt6Widgets|libmpv)'; then
+    fail "usr/bin/vuro loads what only the player's window needs"
+fi
+[ "$("$root/usr/bin/vuro" --version)" = "vuro 0.26" ] || fail "usr/bin/vuro --version"
+# It finds the player where the package put it: with no display platform to be had, the player
+# itself is what gives up, and says so.
+QT_QPA_PLATFORM=vuro-none DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus \
+    timeout 30 "$root/usr/bin/vuro" --new-instance >/dev/null 2>"$work/start.err" || true
+grep -q 'platform plugin' "$work/start.err" ||
+    fail "usr/bin/vuro did not start the packaged player: $(head -3 "$work/start.err")"
 
 [ $failures -eq 0 ] && echo "package checked: $(basename "$deb")"
 exit $((failures > 0))

@@ -46,6 +46,8 @@ TEST_F(KeysTest, EachKeyPressesItsButton) {
         {Qt::Key_C, "c pauses", paused},
         {Qt::Key_MediaPause, "the pause key pauses", paused},
         {Qt::Key_MediaTogglePlayPause, "play/pause pauses while playing", paused},
+        // XF86AudioPlay: on most keyboards the one play/pause key.
+        {Qt::Key_MediaPlay, "the play key pauses while playing", paused},
         {Qt::Key_V, "v stops", stopped},
         {Qt::Key_MediaStop, "the stop key stops", stopped},
         {Qt::Key_Z, "z goes back", toEnd(-1)},

@@ -90,7 +90,7 @@ TEST_F(RealPlayTest, ArgumentWithBlanksIsOneEntryWithoutQuotes) {
     const std::filesystem::path copy = dir / "两 个 字.mp3";
     std::filesystem::copy_file(clip("short05.mp3"), copy,
                                std::filesystem::copy_options::overwrite_existing);
-    start({copy.string(), "/ignored/second.mp3"});
+    start({copy.string()});
     EXPECT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), copy.string());
     ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));

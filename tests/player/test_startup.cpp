@@ -27,14 +27,25 @@ TEST_F(StartupTest, WithoutArgumentsTheMainPanelAloneWaits) {
     EXPECT_EQ(window->geometry().topLeft(), QPoint(198, 105));
 }
 
-TEST_F(StartupTest, OnlyTheFirstArgumentIsQueued) {
-    start({"/m/first one.mp3", "/m/second.mp3"});
-    ASSERT_EQ(window->ListBox->Count(), 1);
-    EXPECT_EQ(window->ListBox->Entry(0), "/m/first one.mp3");
-    EXPECT_EQ(window->core().trackNo(), 0);
-    EXPECT_TRUE(window->Tm1Enabled());
-    EXPECT_EQ(window->showname->text().toStdString(), "");  // FileName is still empty
-    EXPECT_TRUE(mci.opened.empty());                        // the first tick opens it
+// One file is the design's first argument; several are the list, played from the first.
+TEST_F(StartupTest, EveryFileNamedIsQueuedInOrder) {
+    const std::vector<std::string> cases[] = {
+        {"/m/first one.mp3"},
+        {"/m/first one.mp3", "/m/second.mp3", "/m/third.wav"},
+    };
+    for (const auto& files : cases) {
+        start(files);
+        EXPECT_EQ(window->core().entries(), files);
+        ASSERT_EQ(window->ListBox->Count(), static_cast<int>(files.size()));
+        EXPECT_EQ(window->ListBox->Entry(0), files.front());
+        EXPECT_EQ(window->core().trackNo(), 0);
+        EXPECT_TRUE(window->Tm1Enabled());
+        EXPECT_EQ(window->showname->text().toStdString(), "");  // FileName is still empty
+        EXPECT_TRUE(mci.opened.empty());                        // the first tick opens it
+    }
+    mci.lengths = {{"/m/first one.mp3", 1000}, {"/m/second.mp3", 1000}, {"/m/third.wav", 1000}};
+    tick();
+    EXPECT_EQ(mci.opened, std::vector<std::string>{"/m/first one.mp3"});
 }
 
 TEST_F(StartupTest, ProgramFolderEndsInOneSeparator) {

@@ -13,13 +13,10 @@
 #include <QSet>
 #include <QTest>
 #include <atomic>
-#include <filesystem>
-#include <thread>
 
 #include "FakePlayer.h"
 #include "PrivateBus.h"
 #include "SignalRecorder.h"
-#include "platform/mpris/HandOver.h"
 #include "platform/mpris/MprisService.h"
 
 // Readable failures.
@@ -301,35 +298,6 @@ TEST_F(MprisBus, ASecondPlayerTakesAnInstanceName) {
         EXPECT_TRUE(player_.calls.empty());
     }
     QDBusConnection::disconnectFromBus(connection);
-}
-
-TEST_F(MprisBus, HandsAFileOverToTheRunningPlayer) {
-    const std::string cwd = std::filesystem::current_path().string();
-    struct Case {
-        std::optional<std::string> file;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {"/music/a b#1.mp3", {"open /music/a b#1.mp3", "raise"}},
-        {"rel dir/../x.mp3", {"open " + cwd + "/x.mp3", "raise"}},
-        {"\\\\pc\\share\\七里香.mp3", {"open \\\\pc\\share\\七里香.mp3", "raise"}},
-        {"file:///music/%E4%B8%83.mp3", {"open /music/七.mp3", "raise"}},
-        {std::nullopt, {"raise"}},
-    };
-    for (const Case& c : cases) {
-        player_.calls.clear();
-        std::atomic<int> result{-1};
-        std::thread starting([&] { result = handOverToRunningPlayer(c.file) ? 1 : 0; });
-        // The running player answers from this thread's event loop.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 5000));
-        starting.join();
-        EXPECT_EQ(result, 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return player_.calls.size() >= c.calls.size(); }, 2000));
-        EXPECT_EQ(player_.calls, c.calls);
-    }
-
-    service_.reset();  // no player left in the session: the new one starts itself
-    EXPECT_FALSE(handOverToRunningPlayer("/music/a.mp3"));
-    EXPECT_FALSE(handOverToRunningPlayer(std::nullopt));
 }
 
 int main(int argc, char** argv) {

@@ -16,8 +16,8 @@ TEST(MprisWithoutBus, DoesNothingAndStartsAlone) {
     service.refresh();
     service.seeked();
     EXPECT_TRUE(player.calls.empty());
-    EXPECT_FALSE(handOverToRunningPlayer("/music/a.mp3"));
-    EXPECT_FALSE(handOverToRunningPlayer(std::nullopt));
+    EXPECT_FALSE(handOverToRunningPlayer({"/music/a.mp3"}));
+    EXPECT_FALSE(handOverToRunningPlayer({}));
 }
 
 int main(int argc, char** argv) {
