@@ -16,6 +16,7 @@
 #include "player/FileNames.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
+#include "player/TitleLabel.h"
 #include "player/VuroApplication.h"
 #include "share/ShareService.h"
 
@@ -144,7 +145,7 @@ void TVP2::buildLayout() {
         echo->setAutoFillBackground(true);
         echo->hide();
     }
-    showname = placeLabel(new QLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
+    showname = placeLabel(new TitleLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
     showname->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showname->setToolTip("VURO多媒体播放器");
     Label3 = placeLabel(new QLabel(this), {32, 26, 81, 11, "", nullptr, 11, Qt::white});

@@ -21,13 +21,16 @@ class TagsTest : public PlayerTest {
         fs::create_directories(dir_);
         const std::string d = "'" + dir_.string() + "/";
         run("ffmpeg -v error -y -f lavfi -i color=c=red:s=16x16 -frames:v 1 " + d + "cover.png'");
-        run("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.5 -c:a libmp3lame " +
-            d + "silence.mp3'");
+        run("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.5 -c:a libmp3lame " + d +
+            "silence.mp3'");
         run("ffmpeg -v error -y -i " + d + "silence.mp3' -i " + d +
             "cover.png' -map 0 -map 1 -c copy -id3v2_version 3 -metadata title=Alpha "
-            "-metadata artist=Ann -metadata:s:v comment='Cover (front)' " + d + "a.mp3'");
-        run("ffmpeg -v error -y -i " + d + "silence.mp3' -c copy -metadata title=Beta "
-            "-metadata artist=Bob " + d + "b.mp3'");
+            "-metadata artist=Ann -metadata:s:v comment='Cover (front)' " +
+            d + "a.mp3'");
+        run("ffmpeg -v error -y -i " + d +
+            "silence.mp3' -c copy -metadata title=Beta "
+            "-metadata artist=Bob " +
+            d + "b.mp3'");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void SetUp() override {
@@ -125,8 +128,7 @@ TEST_F(TagsTest, AGigabyteOfZerosDoesNotHoldUpTheWindow) {
     window->showname->repaint();
     // The file's tags, when they come, are its name alone.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->showname->toolTip().toStdString() == zeros + "\nzeros.mp3"; },
-        30000));
+        [&] { return window->showname->toolTip().toStdString() == zeros + "\nzeros.mp3"; }, 30000));
     EXPECT_EQ(window->currentTags().title, "zeros.mp3");
     EXPECT_EQ(window->currentTags().artist, "");
 }

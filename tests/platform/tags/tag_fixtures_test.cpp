@@ -41,7 +41,8 @@ std::string le32(uint32_t n) {
 }
 
 // A WAV file with a LIST INFO chunk of the given fields (id, bytes) after its sound.
-std::string withInfo(const std::string& wav, const std::vector<std::pair<std::string, std::string>>& fields) {
+std::string withInfo(const std::string& wav,
+                     const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string list = "INFO";
     for (const auto& [id, bytes] : fields) {
         std::string value = bytes + '\0';
@@ -71,8 +72,10 @@ class TagFixtures : public ::testing::Test {
         const std::string d = "'" + dir_.string() + "/";
         run("sox -n -r 8000 -c 1 -b 16 " + d + "silence.wav' trim 0 0.5");
         run("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.5 -c:a libmp3lame "
-            "-id3v2_version 0 -write_id3v1 0 " + d + "silence.mp3'");
-        run("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.5 " + d + "silence.flac'");
+            "-id3v2_version 0 -write_id3v1 0 " +
+            d + "silence.mp3'");
+        run("ffmpeg -v error -y -f lavfi -i anullsrc=r=44100:cl=mono -t 0.5 " + d +
+            "silence.flac'");
         run("ffmpeg -v error -y -f lavfi -i color=c=red:s=16x16 -frames:v 1 " + d + "front.png'");
         run("ffmpeg -v error -y -f lavfi -i color=c=blue:s=16x16 -frames:v 1 " + d + "back.jpg'");
         png_ = readBytes(dir_ / "front.png");
@@ -83,7 +86,9 @@ class TagFixtures : public ::testing::Test {
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
     void SetUp() override {
-        covers_ = dir_ / ("covers-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        covers_ =
+            dir_ / ("covers-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(covers_);
     }
 
@@ -101,9 +106,10 @@ class TagFixtures : public ::testing::Test {
     }
 
     // An MP3 whose ID3v2.4 tag holds text frames and pictures (type, bytes) in that order.
-    static fs::path taggedMp3(const std::string& name,
-                              const std::vector<std::pair<std::string, std::string>>& texts,
-                              const std::vector<std::pair<TagLib::ID3v2::AttachedPictureFrame::Type, std::string>>& pictures) {
+    static fs::path taggedMp3(
+        const std::string& name, const std::vector<std::pair<std::string, std::string>>& texts,
+        const std::vector<std::pair<TagLib::ID3v2::AttachedPictureFrame::Type, std::string>>&
+            pictures) {
         const fs::path path = copyOf("silence.mp3", name);
         TagLib::MPEG::File file(path.c_str());
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
@@ -180,15 +186,21 @@ TEST_F(TagFixtures, ReadsTheFieldsOfEachKindOfTag) {
          },
          "七里香", "周杰伦", "叶惠美", "", 0, nullptr, ""},
         {"utf8-info.wav",
-         [] { return infoWav("utf8-info.wav", {{"INAM", "Grüße"}, {"IART", "Köln"}}); },
+         [] {
+             return infoWav("utf8-info.wav", {{"INAM", "Grüße"}, {"IART", "Köln"}});
+         },
          "Grüße", "Köln", "", "", 0, nullptr, ""},
         {"latin1-info.wav",
-         [] { return infoWav("latin1-info.wav", {{"INAM", "J\xF3ga"}, {"IART", "Bj\xF6rk"}}); },
+         [] {
+             return infoWav("latin1-info.wav", {{"INAM", "J\xF3ga"}, {"IART", "Bj\xF6rk"}});
+         },
          "Jóga", "Björk", "", "", 0, nullptr, ""},
         {"cover-front-wins.mp3",
          [&] {
              return taggedMp3("cover-front-wins.mp3",
-                              {{"TIT2", "晴天"}, {"TPE1", "周杰伦"}, {"TPE2", "Various Artists"},
+                              {{"TIT2", "晴天"},
+                               {"TPE1", "周杰伦"},
+                               {"TPE2", "Various Artists"},
                                {"TRCK", "3/12"}},
                               {{Picture::BackCover, jpeg_}, {Picture::FrontCover, png_}});
          },
@@ -274,9 +286,7 @@ TEST_F(TagFixtures, CoversOfPlayersThatHaveGoneAreRemoved) {
 TEST_F(TagFixtures, AGigabyteOfZerosIsReadOnlyUpToTheBound) {
     // Without a bound TagLib searches the whole file for a first frame, block by block.
     const fs::path zeros = dir_ / "zeros.mp3";
-    {
-        std::ofstream(zeros, std::ios::binary).close();
-    }
+    { std::ofstream(zeros, std::ios::binary).close(); }
     fs::resize_file(zeros, 1LL << 30);  // reads as zeros
     const long long before = bytesReadSoFar();
     ASSERT_GE(before, 0);
