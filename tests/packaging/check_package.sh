@@ -29,6 +29,7 @@ expected="./usr/bin/vuro
 ./usr/share/icons/hicolor/256x256@2/apps/vuro.png
 ./usr/share/icons/hicolor/48x48/apps/vuro.png
 ./usr/share/icons/hicolor/48x48@2/apps/vuro.png
+./usr/share/man/man1/vuro.1.gz
 ./usr/share/metainfo/io.github.vuro.metainfo.xml"
 if ! diff -u <(echo "$expected") "$work/files"; then fail "the package's files differ (above)"; fi
 
