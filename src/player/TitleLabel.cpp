@@ -17,9 +17,9 @@ QRect inkOf(const QString& text, const QFont& font, qreal ratio) {
     const int em = std::max(font.pixelSize(), 1);
     const QFontMetricsF metrics(font);
     const int margin = static_cast<int>(std::ceil(2 * em * ratio));
-    const QSize size(static_cast<int>(std::ceil(metrics.horizontalAdvance(text) * ratio)) +
-                         2 * margin,
-                     static_cast<int>(std::ceil(4 * em * ratio)));
+    const QSize size(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(text) * ratio)) + 2 * margin,
+        static_cast<int>(std::ceil(4 * em * ratio)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
@@ -70,7 +70,8 @@ TitleLabel::Fit TitleLabel::fitAt(qreal ratio) const {
     // little before where the font's advances say it will.
     qsizetype cut = 1;
     if (ink.width() > boxWidth) {
-        const QString guess = QFontMetricsF(fit.font).elidedText(title, Qt::ElideLeft, boxWidth / ratio);
+        const QString guess =
+            QFontMetricsF(fit.font).elidedText(title, Qt::ElideLeft, boxWidth / ratio);
         cut = std::max<qsizetype>(1, title.size() - guess.size() - 2);
     }
     for (; ink.width() > boxWidth && cut < title.size(); ++cut) {

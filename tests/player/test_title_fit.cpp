@@ -72,13 +72,13 @@ TEST_F(TitleFitTest, EveryGlyphOfTheTitleIsWholeAtEveryScale) {
                 painter.translate(kAround, kAround);
                 title->paintTitle(painter);
             }
-            const QRect box(QPoint(kAround, kAround) * scale, (QSizeF(designed.size()) * scale).toSize());
+            const QRect box(QPoint(kAround, kAround) * scale,
+                            (QSizeF(designed.size()) * scale).toSize());
             const QRect ink = inkIn(unclipped, background);
             ASSERT_FALSE(ink.isEmpty()) << "nothing drawn";
-            EXPECT_TRUE(box.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " "
-                                           << ink.width() << "x" << ink.height()
-                                           << " outside the box " << box.width() << "x"
-                                           << box.height();
+            EXPECT_TRUE(box.contains(ink))
+                << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+                << " outside the box " << box.width() << "x" << box.height();
             EXPECT_GE(ink.width(), box.width() / 3) << "the title shrank out of sight";
 
             // What the window shows is that same picture, cut to the box.
