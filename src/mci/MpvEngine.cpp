@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -50,7 +51,24 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     // the size is never heard as a delay.
     {"pulse-buffer", "500"},
     {"title", "${media-title}"},
+    // The mixer lists the stream by this name and uses it as the stream's icon name.
+    {"audio-client-name", "vuro"},
 };
+
+// What the desktop's mixer shows for the player's streams. libmpv names the sound-server client
+// and the stream's icon after audio-client-name and offers no option for the other properties,
+// so they go to libpulse (which pipewire-pulse's clients use too) through its override
+// variable, read when each connection to the server is made. A value the user set wins.
+void nameStreamsForTheMixer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string props =
+            "application.name='VURO媒体播放器' application.icon_name=vuro media.role=music";
+        if (const char* own = std::getenv("PULSE_PROP_OVERRIDE"); own && *own)
+            props += std::string(" ") + own;
+        ::setenv("PULSE_PROP_OVERRIDE", props.c_str(), 1);
+    });
+}
 
 void setAudioOutput(mpv_handle* ctx) {
     const char* env = std::getenv("VURO_MCI_AO");
@@ -79,6 +97,7 @@ mpv_handle* createEngine(const std::string& title) {
     mpv_handle* ctx = mpv_create();
     if (!ctx) return nullptr;
     for (const auto& [name, value] : kOptions) mpv_set_option_string(ctx, name, value);
+    nameStreamsForTheMixer();
     setAudioOutput(ctx);
     if (const char* vo = std::getenv("VURO_MCI_VO"); vo && *vo) {
         mpv_set_option_string(ctx, "vo", vo);

@@ -52,6 +52,9 @@ MprisState DesktopBridge::mprisState() {
     track.title = tags.title;
     track.artist = tags.artist;
     track.album = tags.album;
+    track.albumArtist = tags.albumArtist;
+    track.trackNumber = tags.trackNumber;
+    if (tags.cover) track.artPath = tags.cover->path();
     track.lengthUs = static_cast<int64_t>(mp.Length()) * kUsPerMs;
     track.index = core.trackNo();
     state.canSeek = track.lengthUs > 0;

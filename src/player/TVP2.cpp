@@ -16,6 +16,7 @@
 #include "player/FileNames.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
+#include "player/TitleLabel.h"
 #include "player/VuroApplication.h"
 #include "share/ShareService.h"
 
@@ -76,6 +77,18 @@ TVP2::TVP2(TVP2Services services)
       services_(std::move(services)),
       core_(MP, services_.mci, services_.programPath) {
     initSkinResources();
+    tagReader_ = std::make_unique<TagReader>(
+        [covers = defaultCoverFolder()](const std::string& path) {
+            return readTrackTags(path, covers);
+        },
+        [this](uint64_t ticket, TrackTags tags) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, ticket, tags = std::move(tags)]() mutable {
+                    runHandler([&] { showTags(ticket, std::move(tags)); });
+                },
+                Qt::QueuedConnection);
+        });
     core_.onChange = [this](const PlayerView& view) { runHandler([&] { paint(view); }); };
     buildLayout();
     buildMenu();
@@ -85,6 +98,7 @@ TVP2::TVP2(TVP2Services services)
 }
 
 TVP2::~TVP2() {
+    tagReader_.reset();  // from here no read is posted to the window
     Tm1.stop();
     TM2.stop();
     // From here no connection thread posts to the window, and answers being sent are cut.
@@ -131,7 +145,7 @@ void TVP2::buildLayout() {
         echo->setAutoFillBackground(true);
         echo->hide();
     }
-    showname = placeLabel(new QLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
+    showname = placeLabel(new TitleLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
     showname->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showname->setToolTip(tr("VURO多媒体播放器"));
     Label3 = placeLabel(new QLabel(this), {32, 26, 81, 11, "", nullptr, 11, Qt::white});
@@ -297,15 +311,26 @@ void TVP2::paint(const PlayerView& view) {
     if (view.message) dialogs().messageDialog(QString::fromStdString(*view.message));
 }
 
-// The path, and below it what the track's tags say.
+// The path at once, and below it what the track's tags say once they are read (showTags).
 void TVP2::showTrackTip(const std::string& path) {
-    currentTags_ = readTrackTags(path);
+    tagsPath_ = path;
+    currentTags_ = TrackTags{};
+    currentTags_.title = trackFileName(path);
+    showname->setToolTip(displayName(path));
+    tagsTicket_ = tagReader_->request(path);
+}
+
+// A read for a track no longer shown comes too late: dropped (its cover file goes with it).
+void TVP2::showTags(uint64_t ticket, TrackTags tags) {
+    if (ticket != tagsTicket_) return;
+    currentTags_ = std::move(tags);
     QStringList about;
     for (const std::string* part :
          {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
         if (!part->empty()) about << QString::fromStdString(*part);
     }
-    showname->setToolTip(displayName(path) + "\n" + about.join(" - "));
+    showname->setToolTip(displayName(tagsPath_) + "\n" + about.join(" - "));
+    if (onStateShown) onStateShown();
 }
 
 void TVP2::openUri(const std::string& path) {

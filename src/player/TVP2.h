@@ -30,6 +30,7 @@
 
 #include "media/MediaPlayer.h"
 #include "platform/skin/SkinLayout.h"
+#include "platform/tags/TagReader.h"
 #include "platform/tags/TrackTags.h"
 #include "player/Dialogs.h"
 #include "player/PlayerCore.h"
@@ -181,7 +182,8 @@ class TVP2 : public QWidget {
     // Sets the system volume as a release of the volume bar at that height does (0..1).
     void setVolume(double volume);
     void raiseWindow();
-    // What the tags of the track the title shows say about it.
+    // What the tags of the track the title shows say about it: its file name alone until the
+    // tags, read on a worker, arrive (then onStateShown is told).
     const TrackTags& currentTags() const { return currentTags_; }
 
     // Told after the window showed a change of state (a command, a track opened or ended, a
@@ -215,6 +217,7 @@ class TVP2 : public QWidget {
     void ask(Command&& command);
     void paint(const PlayerView& view);
     void showTrackTip(const std::string& path);
+    void showTags(uint64_t ticket, TrackTags tags);
     void syncTimers();
     void playlistChoose();
     void playlistSave();
@@ -225,6 +228,9 @@ class TVP2 : public QWidget {
     TVP2Services services_;
     PlayerCore core_;
     TrackTags currentTags_;
+    std::string tagsPath_;     // the track whose tags the title's tooltip shows
+    uint64_t tagsTicket_ = 0;  // the read whose result is still wanted
+    std::unique_ptr<TagReader> tagReader_;
     bool shown_ = false;
 
     // What the server's connection threads share with the window: what to answer, the

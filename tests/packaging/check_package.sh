@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes the Debian package with cpack into a temporary folder, then checks it as apt would see it:
-# the files a desktop needs and nothing else, the dependencies, and the validators of the desktop
-# entry and the AppStream metainfo on the files as installed.
+# the files a desktop needs and nothing else, the description and the dependencies, the copyright
+# and changelog, the validators of the desktop entry and the AppStream metainfo on the files as
+# installed, and lintian when it is installed.
 set -u
 build=${VURO_BUILD_DIR:?the build folder}
 work=$(mktemp -d)
@@ -23,23 +24,38 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 expected="./usr/bin/vuro
 ./usr/libexec/vuro/vuro-player
 ./usr/share/applications/vuro.desktop
+./usr/share/doc/vuro/changelog.Debian.gz
+./usr/share/doc/vuro/copyright
 ./usr/share/icons/hicolor/256x256/apps/vuro.png
 ./usr/share/icons/hicolor/256x256@2/apps/vuro.png
 ./usr/share/icons/hicolor/48x48/apps/vuro.png
 ./usr/share/icons/hicolor/48x48@2/apps/vuro.png
+./usr/share/man/man1/vuro.1.gz
 ./usr/share/metainfo/io.github.vuro.metainfo.xml
 ./usr/share/vuro/translations/vuro_en.qm"
 if ! diff -u <(echo "$expected") "$work/files"; then fail "the package's files differ (above)"; fi
 
 control() { dpkg-deb -f "$deb" "$1"; }
 [ "$(control Package)" = vuro ] || fail "package name '$(control Package)'"
-[ "$(control Version)" = 0.26 ] || fail "version '$(control Version)'"
+[ "$(control Version)" = 0.26-1 ] || fail "version '$(control Version)'"
 depends=$(control Depends)
 for need in libqt6widgets6 libmpv2 libpulse0 libjpeg62-turbo libfluidsynth3 libsmbclient \
     "timgm6mb-soundfont | sf2-soundfont-gm" "fonts-noto-cjk | fonts-wqy-microhei"; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks '$need': $depends"
 done
-[[ ", $(control Recommends)," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland"
+recommends=$(control Recommends) suggests=$(control Suggests)
+[[ ", $recommends," == *", qt6-wayland,"* ]] || fail "Recommends lacks qt6-wayland"
+# Samba is a server that only broadcasting needs: suggested, never pulled in by a plain install.
+[[ ", $suggests," == *", samba,"* ]] || fail "Suggests lacks samba: $suggests"
+[[ ", $depends, $recommends," != *", samba"[\ ,]* ]] || fail "samba is more than suggested"
+
+# The description as apt shows it: a summary line, then the long text, with no CMake list
+# separators at the start of its lines, and saying what broadcasting needs.
+description=$(control Description)
+if grep -n '^ *;' <<<"$description"; then fail "description lines begin with ';' (above)"; fi
+[ "$(wc -l <<<"$description")" -ge 3 ] || fail "the description has no long text: $description"
+grep -qi 'samba' <<<"$(tail -n +2 <<<"$description")" || fail "the description does not name Samba"
+if awk 'length > 80' <<<"$description" | grep .; then fail "description lines over 80 columns"; fi
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -57,6 +73,19 @@ done
     3cb86418caef9c95 ] || fail "no English catalogue in usr/share/vuro/translations"
 grep -q '<release version="0.26"' "$root/usr/share/metainfo/io.github.vuro.metainfo.xml" ||
     fail "the metainfo names no release 0.26"
+
+doc="$root/usr/share/doc/vuro"
+grep -q '^Copyright: .*VURO' "$doc/copyright" || fail "the copyright file names no copyright holder"
+gzip -t "$doc/changelog.Debian.gz" || fail "changelog.Debian.gz is no gzip file"
+changes=$(gzip -dc "$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$changes" = "$(control Version)" ] || fail "the changelog's last version is '$changes', not the package's"
+
+if command -v lintian >/dev/null; then
+    # Errors fail the test; warnings are shown for the record.
+    lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors (above)"
+else
+    echo "lintian is not installed: skipped"
+fi
 
 for icon in 48x48:48 48x48@2:96 256x256:256 256x256@2:512; do
     folder=${icon%%:*} side=${icon##*:}

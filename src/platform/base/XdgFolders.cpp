@@ -31,6 +31,11 @@ std::string xdgConfigHome() {
     return value.empty() ? homeFolder() + "/.config" : value;
 }
 
+std::string xdgCacheHome() {
+    const std::string value = absoluteVariable("XDG_CACHE_HOME");
+    return value.empty() ? homeFolder() + "/.cache" : value;
+}
+
 std::vector<std::string> xdgDataFolders() {
     std::vector<std::string> folders{xdgDataHome()};
     const char* dirs = std::getenv("XDG_DATA_DIRS");

@@ -8,5 +8,6 @@
 std::string homeFolder();
 std::string xdgDataHome();    // ${XDG_DATA_HOME:-~/.local/share}
 std::string xdgConfigHome();  // ${XDG_CONFIG_HOME:-~/.config}
+std::string xdgCacheHome();   // ${XDG_CACHE_HOME:-~/.cache}
 // xdgDataHome(), then ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}, most important first.
 std::vector<std::string> xdgDataFolders();

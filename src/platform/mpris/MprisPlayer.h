@@ -10,7 +10,10 @@ struct MprisTrack {
     std::string path;  // the entry's path as the player holds it (local path or \\host\share\...)
     std::string title, artist, album;  // UTF-8; title never empty when a track is known
     int64_t lengthUs = 0;
-    int index = -1;  // list position, for the track id
+    int index = -1;             // list position, for the track id
+    std::string albumArtist{};  // UTF-8, empty when unknown
+    int trackNumber = 0;        // 0 when unknown
+    std::string artPath{};      // a local picture file of the embedded cover, empty without one
 
     friend bool operator==(const MprisTrack&, const MprisTrack&) = default;
 };

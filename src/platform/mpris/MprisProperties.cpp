@@ -62,6 +62,11 @@ QVariantMap mprisMetadata(const std::optional<MprisTrack>& track) {
     if (!track->artist.empty())
         map.insert(QStringLiteral("xesam:artist"), QStringList{utf8(track->artist)});
     if (!track->album.empty()) map.insert(QStringLiteral("xesam:album"), utf8(track->album));
+    if (!track->albumArtist.empty())
+        map.insert(QStringLiteral("xesam:albumArtist"), QStringList{utf8(track->albumArtist)});
+    if (track->trackNumber > 0) map.insert(QStringLiteral("xesam:trackNumber"), track->trackNumber);
+    if (!track->artPath.empty())
+        map.insert(QStringLiteral("mpris:artUrl"), QString::fromLatin1(uriForPath(track->artPath)));
     return map;
 }
 

@@ -17,8 +17,9 @@ std::optional<bool> loopingForStatusName(const QString&);  // nothing for an unk
 // The track's object path: by its list position, or mprisNoTrack for no track.
 QString mprisTrackId(const std::optional<MprisTrack>& track);
 
-// mpris:trackid, mpris:length, xesam:url, xesam:title, xesam:artist (a list), xesam:album; the
-// unknown ones left out. Only mpris:trackid (NoTrack) without a track.
+// mpris:trackid, mpris:length, xesam:url, xesam:title, xesam:artist (a list), xesam:album,
+// xesam:albumArtist (a list), xesam:trackNumber, mpris:artUrl (a file:// URI); the unknown ones
+// left out. Only mpris:trackid (NoTrack) without a track.
 QVariantMap mprisMetadata(const std::optional<MprisTrack>& track);
 
 // Whether the position moved other than by playing on: further than a second from where the

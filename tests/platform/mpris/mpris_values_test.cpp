@@ -58,7 +58,23 @@ TEST(MprisValues, MetadataOfATrack) {
     EXPECT_EQ(map.value("xesam:url").toString(), "smb://pc/share/a.mp3");
     EXPECT_EQ(map.value("xesam:title").toString(), QString::fromUtf8("七里香"));
     EXPECT_EQ(map.value("xesam:artist").toStringList(), QStringList{QString::fromUtf8("周杰伦")});
-    EXPECT_FALSE(map.contains("xesam:album"));
+    for (const char* unknown :
+         {"xesam:album", "xesam:albumArtist", "xesam:trackNumber", "mpris:artUrl"}) {
+        EXPECT_FALSE(map.contains(unknown)) << unknown;
+    }
+
+    MprisTrack full = track;
+    full.path = "/music/a b.mp3";
+    full.albumArtist = "群星";
+    full.trackNumber = 7;
+    full.artPath = "/home/u/.cache/vuro/cover-12-3.png";
+    const QVariantMap more = mprisMetadata(full);
+    EXPECT_EQ(more.value("xesam:url").toString(), "file:///music/a%20b.mp3");
+    EXPECT_EQ(more.value("xesam:albumArtist").toStringList(),
+              QStringList{QString::fromUtf8("群星")});
+    EXPECT_EQ(more.value("xesam:trackNumber").metaType(), QMetaType::fromType<int>());
+    EXPECT_EQ(more.value("xesam:trackNumber").toInt(), 7);
+    EXPECT_EQ(more.value("mpris:artUrl").toString(), "file:///home/u/.cache/vuro/cover-12-3.png");
 
     const QVariantMap none = mprisMetadata(std::nullopt);
     EXPECT_EQ(none.keys(), QStringList{"mpris:trackid"});

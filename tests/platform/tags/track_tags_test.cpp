@@ -134,38 +134,41 @@ TEST_F(TrackTagsTest, ReadsLegacyBytesAsGbkOrLatin1) {
     const std::string jay = "\xD6\xDC\xBD\xDC\xC2\xD7";        // 周杰伦 in GBK
     const std::string qilixiang = "\xC6\xDF\xC0\xEF\xCF\xE3";  // 七里香
     const std::string yehuimei = "\xD2\xB6\xBB\xDD\xC3\xC0";   // 叶惠美
+    struct Texts {
+        std::string title, artist, album;
+    };
     struct Case {
         const char* name;
         std::string prefix, suffix;
-        TrackTags expected;
+        Texts expected;
     } cases[] = {
-        {"gbk-id3v1.mp3", "", id3v1(qilixiang, jay, yehuimei), {"七里香", "周杰伦", "叶惠美", 0}},
+        {"gbk-id3v1.mp3", "", id3v1(qilixiang, jay, yehuimei), {"七里香", "周杰伦", "叶惠美"}},
         {"gbk-id3v2-latin1.mp3",
          id3v23({{"TIT2", latin1Frame(qilixiang)},
                  {"TPE1", latin1Frame(jay)},
                  {"TALB", latin1Frame(yehuimei)}}),
          "",
-         {"七里香", "周杰伦", "叶惠美", 0}},
+         {"七里香", "周杰伦", "叶惠美"}},
         // Thirty bytes, the last the first half of a character the field had no room for.
         {"gbk-id3v1-cut.mp3",
          "",
          id3v1("1" + qilixiang + qilixiang + qilixiang + qilixiang + "\xC4\xE3\xBA\xC3\xC4", jay,
                ""),
-         {"1七里香七里香七里香七里香你好", "周杰伦", "", 0}},
+         {"1七里香七里香七里香七里香你好", "周杰伦", ""}},
         {"latin1-id3v2.mp3",
          id3v23({{"TIT2", latin1Frame("J\xF3ga")},
                  {"TPE1", latin1Frame("Bj\xF6rk")},
                  {"TALB", latin1Frame("Homogenic")}}),
          "",
-         {"Jóga", "Björk", "Homogenic", 0}},
+         {"Jóga", "Björk", "Homogenic"}},
         {"latin1-id3v1.mp3",
          "",
          id3v1("Ol\xE9", "Sigur R\xF3s", "\xC1g\xE6tis byrjun"),
-         {"Olé", "Sigur Rós", "Ágætis byrjun", 0}},
+         {"Olé", "Sigur Rós", "Ágætis byrjun"}},
         {"id3v2-wins-over-id3v1.mp3",
          id3v23({{"TIT2", latin1Frame(qilixiang)}}),
          id3v1("Other", "Bj\xF6rk", ""),
-         {"七里香", "Björk", "", 0}},
+         {"七里香", "Björk", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
