@@ -126,6 +126,8 @@ class TBaseSocket {
     virtual void NotifySent(const void* buffer, int& dataLen);
     virtual void NotifyHandleCreated();
     virtual void NotifyHandleDestroyed();
+    // After each ReadLine, whatever its outcome.
+    virtual void NotifyLineRead();
     virtual void ReportError();
     // Gives the handle back to the system; the server keeps its listening handle alive for its
     // threads instead. Returns 0 or -1 like close().
@@ -267,6 +269,14 @@ class TCustomTcpServer : public TIpSocket {
     // holds a few connection threads, never all of them.
     int MaxConnectionsPerHost() const;
     void SetMaxConnectionsPerHost(int limit);
+    // At most this many connections being served may be waiting for their first line at once,
+    // from all peers together. When a connection waits to be accepted and that many are
+    // waiting, or no connection thread is free, the one that has waited longest is cut (its
+    // ReadLine returns "" at once), once it has waited a moment: a peer that sends its line
+    // right after connecting is not cut. 0 (the default): no limit. Silent connections from
+    // many addresses then hold a few threads for a moment, and every other peer is still served.
+    int MaxWaitingForLine() const;
+    void SetMaxWaitingForLine(int limit);
 
     // For bmBlocking servers without an accept thread: waits for a pending connection.
     bool WaitForClient();

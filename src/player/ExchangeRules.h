@@ -22,6 +22,13 @@ inline constexpr int kBroadcastPort = 8888;
 // Connections one peer address may have served at once: a receiver asks, a broadcaster answers,
 // one at a time; a host that opens more is not a player of ours.
 inline constexpr int kConnectionsPerPeer = 2;
+// Connections from all peers together that may wait for their line at once; the server's other
+// threads stay free for peers that send theirs. Many addresses with a few silent connections each
+// then cannot hold every thread.
+inline constexpr int kConnectionsWaitingForLine = 4;
+// How long a connection may take to send its one line: a request is 13 bytes, an answer a path,
+// each sent in one piece as the connection opens.
+inline constexpr auto kLineIdleLimit = std::chrono::seconds(1);
 
 // A line a receiver may take as an answer: "NoneFile", or a UNC path \\host\share\file. A local
 // path, a device, a pipe or a URL is no answer of a player: a peer that was asked must not make

@@ -54,6 +54,8 @@ void TVP2::buildNetwork() {
     TcpC = std::make_unique<TTcpClient>();
     TcpS = std::make_unique<TTcpServer>();
     TcpS->SetMaxConnectionsPerHost(kConnectionsPerPeer);
+    TcpS->SetMaxWaitingForLine(kConnectionsWaitingForLine);
+    TcpS->SetLineTimeout(kLineIdleLimit);
     TcpC->BeginLoading();
     TcpS->BeginLoading();
     TcpC->SetRemotePort("8888");

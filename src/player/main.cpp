@@ -15,6 +15,7 @@
 #include "platform/volume/PulseWaveOutVolume.h"
 #include "player/DesktopBridge.h"
 #include "player/ExchangeRules.h"
+#include "player/ExitSignals.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
 #include "player/VuroApplication.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         QtDialogs dialogs;
         TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath, arguments});
         DesktopBridge desktop(window);
+        closeOnExitSignals(window);
         // Two starts at once (a file manager opening several files) both found no player; the
         // one that did not get the name hands its file to the one that did.
         if (!desktop.publish() && !newInstance &&

@@ -26,44 +26,53 @@ class HostileTest : public BroadcastingTest {
 
 struct Flood {
     const char* what;
-    int peers;
+    int addresses;  // peers from 127.0.0.20 on, one address each
+    int perAddress;
     bool request;  // each sends "getfilename" (else nothing at all)
     bool dropped;  // its port 8889 drops the handshake
 };
 
-// Ten connections from one host used to hold every connection thread for up to a minute; the
-// real receiver must be answered at once whatever the flood.
+// Ten connections from one host used to hold every connection thread for up to a minute, and a
+// few silent ones from each of many addresses still held them all; every request of a real
+// receiver must be answered at once whatever the flood.
 TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
     broadcast();
     const std::string offered = window->core().netPath();
     const Flood floods[] = {
-        {"silent peers", 12, false, false},
-        {"requests from a host whose port drops packets", 12, true, true},
+        {"silent peers", 1, 12, false, false},
+        {"requests from a host whose port drops packets", 1, 12, true, true},
+        {"4 silent connections from each of 10 addresses", 10, 4, false, false},
     };
     for (const Flood& f : floods) {
         SCOPED_TRACE(f.what);
-        std::optional<BlackHole> hole;
-        if (f.dropped) {
-            hole.emplace("127.0.0.2", 8889);
-            ASSERT_TRUE(hole->ok());
-        }
+        std::vector<std::unique_ptr<BlackHole>> holes;
         std::vector<int> flood;
-        for (int i = 0; i < f.peers; ++i) {
-            const int fd = connectFrom("127.0.0.2", 8888);
-            if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
-            flood.push_back(fd);
+        for (int a = 0; a < f.addresses; ++a) {
+            const std::string from = "127.0.0." + std::to_string(20 + a);
+            if (f.dropped) {
+                holes.push_back(std::make_unique<BlackHole>(from, 8889));
+                ASSERT_TRUE(holes.back()->ok());
+            }
+            for (int i = 0; i < f.perAddress; ++i) {
+                const int fd = connectFrom(from, 8888);
+                if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
+                flood.push_back(fd);
+            }
         }
         std::this_thread::sleep_for(100ms);  // the flood's requests are being served first
 
         LineServer receiver("127.0.0.1", 8889);
         ASSERT_TRUE(receiver.listening());
-        const auto start = Clock::now();
-        ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
-        EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
-        const auto took = Clock::now() - start;
-        EXPECT_LT(took, 1s) << "answered after "
-                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                            << " ms";
+        for (int request = 0; request < 10; ++request) {
+            SCOPED_TRACE(request);
+            const auto start = Clock::now();
+            ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
+            EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
+            const auto took = Clock::now() - start;
+            EXPECT_LT(took, 1s) << "answered after "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                << " ms";
+        }
         for (int fd : flood) ::close(fd);
     }
 }

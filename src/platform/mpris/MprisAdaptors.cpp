@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/mpris/MprisProperties.h"
 #include "platform/mpris/MprisService.h"
@@ -96,8 +98,16 @@ void MprisPlayerAdaptor::Play() {
     service_.refresh();
 }
 
+namespace {
+
+// The player moves in 32-bit milliseconds; an offset beyond that range (any client may send one)
+// means "to the start" or "past the end" and must not wrap into a jump the other way.
+constexpr qlonglong kLargestOffsetUs = qlonglong{std::numeric_limits<int32_t>::max()} * 1000;
+
+}  // namespace
+
 void MprisPlayerAdaptor::Seek(qlonglong offset) {
-    service_.player().mprisSeekBy(offset);
+    service_.player().mprisSeekBy(std::clamp(offset, -kLargestOffsetUs, kLargestOffsetUs));
     service_.seeked();
 }
 

@@ -20,7 +20,12 @@ const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 MprisService::MprisService(MprisPlayer& player, std::vector<std::string> mimeTypes,
                            QDBusConnection bus, QObject* parent)
-    : QObject(parent), player_(player), mimeTypes_(std::move(mimeTypes)), bus_(std::move(bus)) {
+    : MprisService(
+          player, [types = std::move(mimeTypes)] { return types; }, std::move(bus), parent) {}
+
+MprisService::MprisService(MprisPlayer& player, MimeTypeSource mimeTypes, QDBusConnection bus,
+                           QObject* parent)
+    : QObject(parent), player_(player), mimeTypeSource_(std::move(mimeTypes)), bus_(std::move(bus)) {
     rootAdaptor_ = new MprisRootAdaptor(*this);
     playerAdaptor_ = new MprisPlayerAdaptor(*this);
     last_ = player_.mprisState();
@@ -54,6 +59,11 @@ bool MprisService::registerName(const QString& name) {
         return false;
     busName_ = name;
     return true;
+}
+
+const std::vector<std::string>& MprisService::mimeTypes() {
+    if (!mimeTypes_) mimeTypes_ = mimeTypeSource_ ? mimeTypeSource_() : std::vector<std::string>{};
+    return *mimeTypes_;
 }
 
 void MprisService::refresh() { update(false); }
