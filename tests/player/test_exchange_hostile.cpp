@@ -3,6 +3,7 @@
 // handshake (a listener whose queue is full), a flood of them, and answers that are not UNC
 // paths. What counts is how soon a real receiver is answered, and that the window never waits.
 #include <netinet/tcp.h>
+#include <poll.h>
 
 #include <fstream>
 #include <thread>
@@ -54,10 +55,22 @@ TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
                 ASSERT_TRUE(holes.back()->ok());
             }
             for (int i = 0; i < f.perAddress; ++i) {
-                const int fd = connectFrom(from, 8888);
+                // Silent peers need not wait for their handshakes: all of them come at once.
+                const int fd = connectFrom(from, 8888, !f.request);
                 if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
                 flood.push_back(fd);
+                // One after another, as the server takes them: a burst would only overflow
+                // its listen queue, and the kernel would keep the rest from it.
+                std::this_thread::sleep_for(5ms);
             }
+        }
+        // Until every silent handshake is through: a server that lets them hold its threads
+        // leaves the later ones in its listen queue, and the real request behind them.
+        const auto floodEnd = Clock::now() + 4s;
+        for (int fd : flood) {
+            pollfd p{fd, POLLOUT, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(floodEnd - Clock::now());
+            if (left.count() > 0) ::poll(&p, 1, static_cast<int>(left.count()));
         }
         std::this_thread::sleep_for(100ms);  // the flood's requests are being served first
 
