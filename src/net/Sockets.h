@@ -172,13 +172,20 @@ class TIpSocket : public TBaseSocket {
     // "" -> "0.0.0.0"; a text starting with a digit -> itself if it is an IPv4 address, else "";
     // otherwise the name's first IPv4 address, or "" if it has none.
     static std::string ResolveHost(const std::string& host);
+    // The same, giving up at deadline: a name is then looked up on a thread of its own, and ""
+    // (errno ETIMEDOUT) comes back when it has not answered by then.
+    static std::string ResolveHostBefore(const std::string& host,
+                                         std::chrono::steady_clock::time_point deadline);
     // "" -> 0; a service name -> its port; otherwise the decimal number. Throws ESocketError for
     // a text that is neither, or a number outside 0..65535.
     static int ResolvePort(const std::string& port);
 
   protected:
-    // false when the host does not resolve (the address is then unusable).
-    static bool MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address);
+    // false when the host does not resolve (the address is then unusable), also when its name
+    // has not been looked up by deadline.
+    static bool MakeAddress(
+        const std::string& host, const std::string& port, sockaddr_in& address,
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
   private:
     void ChangeText(std::string& field, const std::string& value);
@@ -200,7 +207,8 @@ class TCustomIpClient : public TIpSocket {
 
     bool Connected() const { return connected_; }
     // Opens the socket if needed and, unless connected, makes one connection attempt (again on
-    // the same socket after a failed one). Blocks at most ConnectTimeout. A connection to the
+    // the same socket after a failed one). Blocks at most ConnectTimeout, the look-up of a host
+    // name included. A connection to the
     // any-address (empty host) always fails. Returns Connected().
     bool Connect();
     void Disconnect();

@@ -2,10 +2,15 @@
 // own: lines cut into segments, peers that send nothing, peers whose port 8889 drops the
 // handshake (a listener whose queue is full), a flood of them, and answers that are not UNC
 // paths. What counts is how soon a real receiver is answered, and that the window never waits.
+#include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 
+#include <QMouseEvent>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 #include "HostilePeers.h"
@@ -112,17 +117,61 @@ TEST_F(HostileTest, ARequestCutIntoSegmentsIsAnswered) {
     }
 }
 
-// The window never waits on a host that drops the handshake: once, for one budget, when the
-// user asks it; never because an answer is being sent to one.
-TEST_F(HostileTest, AskingAHostThatDropsPacketsHoldsTheWindowForOneBudgetOnly) {
+// Whether a connection of this network namespace to host:port is still in its handshake, as the
+// kernel lists it (state 02, SYN sent; addresses as the raw 32-bit value, ports in hex).
+bool handshakeUnderWay(const std::string& host, int port) {
+    in_addr a{};
+    inet_aton(host.c_str(), &a);
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "%08X:%04X", a.s_addr, port);
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);
+    while (std::getline(tcp, line)) {
+        std::istringstream words(line);
+        std::string slot, local, peer, state;
+        words >> slot >> local >> peer >> state;
+        if (peer == remote && state == "02") return true;
+    }
+    return false;
+}
+
+// The window never waits on a host that drops the handshake: while the request's attempts are
+// under way it repaints and answers a click; the attempts end within one budget, and nothing is
+// shown, as designed. (It used to hold the window for the whole budget.)
+TEST_F(HostileTest, TheWindowAnswersWhileAskingAHostThatDropsPackets) {
     PlayerTest::start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     BlackHole broadcaster("127.0.0.4", 8888);
     ASSERT_TRUE(broadcaster.ok());
+    int paintsDuring = 0;
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted();
+            return false;
+        }
+    } watch;
+    watch.painted = [&] { paintsDuring += handshakeUnderWay("127.0.0.4", 8888); };
+    window->mainboard->installEventFilter(&watch);
+
     dialogs.inputAnswers.push_back("127.0.0.4");
-    const auto start = Clock::now();
     window->N_ReceiveClick();
-    const auto took = Clock::now() - start;
-    EXPECT_LT(took, 4500ms) << "both attempts waited";
+    ASSERT_TRUE(handshakeUnderWay("127.0.0.4", 8888)) << "the request is over before the window goes on";
+    window->update();
+    const QPointF loop(36, 78);  // the loop region
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            window->mainboard, new QMouseEvent(type, loop, window->mainboard->mapToGlobal(loop),
+                                               Qt::LeftButton, Qt::LeftButton, {}));
+    EXPECT_TRUE(runUntil([&] { return window->core().looping() && paintsDuring > 0; }, 1000ms));
+    EXPECT_TRUE(handshakeUnderWay("127.0.0.4", 8888)) << "the click waited for the attempts";
+    EXPECT_TRUE(runUntil([] { return !handshakeUnderWay("127.0.0.4", 8888); }, 4500ms))
+        << "the attempts outlived their budget";
+    window->mainboard->removeEventFilter(&watch);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // A peer that was asked may answer only "NoneFile" or a UNC path; a local path, a device or a
