@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -105,8 +105,8 @@ int TIpSocket::ResolvePort(const std::string& port) {
     return static_cast<int>(number);
 }
 
-bool TIpSocket::MakeAddress(const std::string& host, const std::string& port,
-                            sockaddr_in& address, std::chrono::steady_clock::time_point deadline) {
+bool TIpSocket::MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address,
+                            std::chrono::steady_clock::time_point deadline) {
     address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(ResolvePort(port)));

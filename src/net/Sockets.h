@@ -183,9 +183,9 @@ class TIpSocket : public TBaseSocket {
   protected:
     // false when the host does not resolve (the address is then unusable), also when its name
     // has not been looked up by deadline.
-    static bool MakeAddress(
-        const std::string& host, const std::string& port, sockaddr_in& address,
-        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+    static bool MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address,
+                            std::chrono::steady_clock::time_point deadline =
+                                std::chrono::steady_clock::time_point::max());
 
   private:
     void ChangeText(std::string& field, const std::string& value);

@@ -22,8 +22,9 @@ DesktopBridge::~DesktopBridge() {
 }
 
 bool DesktopBridge::publish() {
-    service_ = std::make_unique<MprisService>(
-        *this, MprisService::MimeTypeSource([] { return mimeTypesForExtensions(openableExtensions()); }));
+    service_ = std::make_unique<MprisService>(*this, MprisService::MimeTypeSource([] {
+        return mimeTypesForExtensions(openableExtensions());
+    }));
     // Without a bus nobody listens: the window's ticks then ask nothing more of the devices.
     if (service_->busName().isEmpty()) return true;
     window_.onStateShown = [this] { service_->refresh(); };

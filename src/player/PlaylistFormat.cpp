@@ -192,8 +192,8 @@ std::string droppedLinesText(const std::string& path, std::size_t count) {
 }
 
 std::string tooManyEntriesText(const std::string& path) {
-    return "列表文件 \"" + path + "\" 超过 " + std::to_string(kMaxPlaylistEntries) + " 行，只读入前 " +
-           std::to_string(kMaxPlaylistEntries) + " 行";
+    return "列表文件 \"" + path + "\" 超过 " + std::to_string(kMaxPlaylistEntries) +
+           " 行，只读入前 " + std::to_string(kMaxPlaylistEntries) + " 行";
 }
 
 std::string systemErrorText(int error) { return trimErrorText(std::strerror(error)); }

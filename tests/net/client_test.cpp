@@ -271,13 +271,14 @@ TEST(Client, ANameServerThatNeverAnswersHoldsTheConnectForOneBudget) {
         client.SetConnectDeadline(start + 400ms);
         client.SetActive(true);
         const bool connected = client.Connect();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         char query[512];
         const bool asked = ::recv(silent, query, sizeof query, MSG_DONTWAIT) > 0;
         std::string errors;
         for (int e : r.errors) errors += std::to_string(e) + " ";
-        report(std::string(connected ? "connected" : "failed") + " " + std::to_string(took.count()) +
-               " " + (asked ? "asked" : "not-asked") + " " + errors);
+        report(std::string(connected ? "connected" : "failed") + " " +
+               std::to_string(took.count()) + " " + (asked ? "asked" : "not-asked") + " " + errors);
     }
     ::close(result[1]);
     std::string text;

@@ -10,7 +10,8 @@ namespace {
 std::vector<QMessageBox*> visibleBoxes() {
     std::vector<QMessageBox*> boxes;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes.push_back(box);
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes.push_back(box);
     return boxes;
 }
 
@@ -38,8 +39,10 @@ TEST(OneBoxAtATime, BoxesAskedForWhileOneIsOpenFollowItOneByOne) {
             for (int i = 0; i < kFlood; ++i)
                 QTimer::singleShot(0, [&, i] {
                     ++ran;
-                    if (i % 2) dialogs.errorBox("B");
-                    else dialogs.messageDialog("A");
+                    if (i % 2)
+                        dialogs.errorBox("B");
+                    else
+                        dialogs.messageDialog("A");
                 });
             QTimer::singleShot(0, [&] {
                 ++ran;

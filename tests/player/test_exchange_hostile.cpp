@@ -87,9 +87,9 @@ TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
             ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
             EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
             const auto took = Clock::now() - start;
-            EXPECT_LT(took, 1s) << "answered after "
-                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                                << " ms";
+            EXPECT_LT(took, 1s)
+                << "answered after "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         }
         for (int fd : flood) ::close(fd);
     }
@@ -158,7 +158,8 @@ TEST_F(HostileTest, TheWindowAnswersWhileAskingAHostThatDropsPackets) {
 
     dialogs.inputAnswers.push_back("127.0.0.4");
     window->N_ReceiveClick();
-    ASSERT_TRUE(handshakeUnderWay("127.0.0.4", 8888)) << "the request is over before the window goes on";
+    ASSERT_TRUE(handshakeUnderWay("127.0.0.4", 8888))
+        << "the request is over before the window goes on";
     window->update();
     const QPointF loop(36, 78);  // the loop region
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})

@@ -25,7 +25,10 @@ MprisService::MprisService(MprisPlayer& player, std::vector<std::string> mimeTyp
 
 MprisService::MprisService(MprisPlayer& player, MimeTypeSource mimeTypes, QDBusConnection bus,
                            QObject* parent)
-    : QObject(parent), player_(player), mimeTypeSource_(std::move(mimeTypes)), bus_(std::move(bus)) {
+    : QObject(parent),
+      player_(player),
+      mimeTypeSource_(std::move(mimeTypes)),
+      bus_(std::move(bus)) {
     rootAdaptor_ = new MprisRootAdaptor(*this);
     playerAdaptor_ = new MprisPlayerAdaptor(*this);
     last_ = player_.mprisState();

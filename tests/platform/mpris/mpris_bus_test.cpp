@@ -356,7 +356,8 @@ TEST_F(MprisBus, SeekOffsetsBeyondThePlayersRangeKeepTheirDirection) {
     };
     for (const auto& c : cases) {
         player_.calls.clear();
-        QDBusMessage seek = QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, "Seek");
+        QDBusMessage seek =
+            QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, "Seek");
         seek << c.sent;
         const QDBusMessage reply = callAndWait(*client_, seek);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();

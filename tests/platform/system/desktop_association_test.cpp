@@ -315,15 +315,16 @@ TEST_F(DesktopAssociationTest, AListThatIsNoSmallRegularFileIsRefusedAndKeptAsIt
     } cases[] = {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(listPath().c_str(), 0600), 0); }, "not a regular file",
          [](const fs::path& p) { return fs::is_fifo(p); }},
-        {"a link to a character device",
-         [&] { fs::create_symlink("/dev/zero", listPath()); }, "not a regular file",
+        {"a link to a character device", [&] { fs::create_symlink("/dev/zero", listPath()); },
+         "not a regular file",
          [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }},
         {"a 512 MB sparse file",
          [&] {
              writeText(listPath(), "[Default Applications]\n");
              fs::resize_file(listPath(), std::uintmax_t{512} << 20);
          },
-         "larger than", [](const fs::path& p) { return fs::file_size(p) == (std::uintmax_t{512} << 20); }},
+         "larger than",
+         [](const fs::path& p) { return fs::file_size(p) == (std::uintmax_t{512} << 20); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
