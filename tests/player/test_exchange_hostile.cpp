@@ -158,7 +158,8 @@ TEST_F(HostileTest, TheWindowAnswersWhileAskingAHostThatDropsPackets) {
 
     dialogs.inputAnswers.push_back("127.0.0.4");
     window->N_ReceiveClick();
-    ASSERT_TRUE(handshakeUnderWay("127.0.0.4", 8888))
+    // The request's thread may take a moment to begin; a window that waited finds it over.
+    ASSERT_TRUE(runUntil([] { return handshakeUnderWay("127.0.0.4", 8888); }, 1000ms))
         << "the request is over before the window goes on";
     window->update();
     const QPointF loop(36, 78);  // the loop region
