@@ -2,15 +2,14 @@
 // "getfilename" on port 8888 with the file's UNC path; a receiving player asks by address and
 // takes the answer on port 8889.
 //
+// A receive's request goes out on a thread of its own (ExchangeLink::startRequest), so that a
+// slow name server or a host that drops the handshake never holds the window.
+//
 // TcpSAccept runs on a connection thread of the server. It answers requests there, and posts
 // the effect of an answer to the GUI thread, one per line, in order of arrival. A line counts as
 // an answer only while a request of ours to the address it came from is pending, and only when it
 // is "NoneFile" or a UNC path: otherwise any host on the LAN could wipe the user's playlist and
 // make the player open a path of its choosing, a local device included.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
