@@ -109,6 +109,8 @@ void DesktopBridge::mprisOpenUri(const std::string& localOrUncPath) {
     runHandler([&] { window_.openUri(localOrUncPath); });
 }
 
+bool DesktopBridge::mprisBoxOpen() { return QtDialogs::boxOpen(); }
+
 void DesktopBridge::mprisSetVolume(double volume) {
     runHandler([&] { window_.setVolume(volume); });
 }

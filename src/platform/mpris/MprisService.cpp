@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include "platform/mpris/MprisAdaptors.h"
@@ -75,6 +76,15 @@ void MprisService::seeked() { update(true); }
 
 void MprisService::later(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void MprisService::openWhenNoBox(const std::string& localOrUncPath) {
+    if (player_.mprisBoxOpen()) {
+        QTimer::singleShot(100, this, [this, localOrUncPath] { openWhenNoBox(localOrUncPath); });
+        return;
+    }
+    player_.mprisOpenUri(localOrUncPath);
+    refresh();
 }
 
 void MprisService::update(bool forceSeeked) {

@@ -60,6 +60,9 @@ class MprisService : public QObject {
     // Runs fn from the event loop, after the D-Bus call that asked for it has been answered:
     // for commands that may take long (opening a file) or end the player.
     void later(std::function<void()> fn);
+    // Opens the file through the player now, or, while a box of the player is open, once it has
+    // closed: a file handed over is not lost, and no box opens over another.
+    void openWhenNoBox(const std::string& localOrUncPath);
 
   private:
     void update(bool forceSeeked);

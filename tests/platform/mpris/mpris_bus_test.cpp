@@ -383,3 +383,30 @@ TEST_F(MprisBus, TheSupportedTypesAreFoundWhenFirstAskedFor) {
                   QStringList{"audio/flac"});
     EXPECT_EQ(readings, 1);
 }
+
+// While a box of the player waits for the user, what the bus asks is dropped, as clicks on the
+// window under a modal box are: a flood of commands cannot open box after box. A file handed
+// over waits and opens once the box is closed.
+TEST_F(MprisBus, CommandsWhileABoxIsOpenAreDroppedAndAFileWaits) {
+    player_.boxOpen = true;
+    for (const char* method : {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"}) {
+        const QDBusMessage call =
+            QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, method);
+        EXPECT_EQ(callAndWait(*client_, call).type(), QDBusMessage::ReplyMessage) << method;
+    }
+    vuro({"position", "5+"});
+    vuro({"volume", "0.1"});
+    vuro({"loop", "Playlist"});
+    QDBusMessage open =
+        QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, "OpenUri");
+    open << QStringLiteral("file:///music/new.mp3");
+    ASSERT_EQ(callAndWait(*client_, open).type(), QDBusMessage::ReplyMessage);
+    QTest::qWait(300);
+    EXPECT_TRUE(player_.calls.empty()) << player_.calls.front();
+
+    player_.boxOpen = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.calls.empty(); }, 2000));
+    EXPECT_EQ(player_.calls, std::vector<std::string>{"open /music/new.mp3"});
+    vuro({"play"});
+    EXPECT_EQ(player_.calls.back(), "play");
+}
