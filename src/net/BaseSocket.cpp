@@ -186,8 +186,11 @@ std::string TBaseSocket::ReadLine(const std::string& delimiter) {
     const auto end = sockets_detail::ReadLineFrom(peek, consume, delimiter, line);
     lineComplete_ = end == sockets_detail::LineEnd::Delimiter;
     if (!lineComplete_) line.clear();
+    NotifyLineRead();
     return line;
 }
+
+void TBaseSocket::NotifyLineRead() {}
 
 bool TBaseSocket::WaitSocket(bool* readReady, bool* writeReady, bool* exceptFlag,
                              int milliseconds) {

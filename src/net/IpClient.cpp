@@ -61,9 +61,17 @@ void TCustomIpClient::Open() {
 }
 
 int TCustomIpClient::ConnectTo(const std::string& host, const std::string& port) {
+    const auto start = Clock::now();
+    if (start >= connectDeadline_) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    // The name's look-up counts against the same budget as the connection.
+    const auto deadline =
+        connectDeadline_ - start < connectTimeout_ ? connectDeadline_ : start + connectTimeout_;
     sockaddr_in address;
-    if (!MakeAddress(host, port, address)) {
-        errno = EHOSTUNREACH;
+    if (!MakeAddress(host, port, address, deadline)) {
+        if (errno != ETIMEDOUT) errno = EHOSTUNREACH;
         return -1;
     }
     // Linux takes the any-address as this host; a client with no host set must reach nobody.
@@ -71,13 +79,6 @@ int TCustomIpClient::ConnectTo(const std::string& host, const std::string& port)
         errno = EADDRNOTAVAIL;
         return -1;
     }
-    const auto now = Clock::now();
-    if (now >= connectDeadline_) {
-        errno = ETIMEDOUT;
-        return -1;
-    }
-    const auto deadline =
-        connectDeadline_ - now < connectTimeout_ ? connectDeadline_ : now + connectTimeout_;
     const int handle = SocketHandle();
     const auto* target = reinterpret_cast<const sockaddr*>(&address);
     if (BlockMode() == TSocketBlockMode::bmNonBlocking)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -40,7 +41,14 @@ struct ServerHub {
     std::vector<TServerSocketThread*> acceptThreads;
     std::vector<AcceptedClient*> connections;
     int maxPerHost = 0;               // 0: no limit
+    int maxWaiting = 0;               // 0: no limit
     std::map<uint32_t, int> perHost;  // connections being served, by peer IPv4 address
+
+    // Under the lock: connections being served that have not yet read a line.
+    int WaitingLocked() const;
+    // Under the lock: cuts the connection that has waited longest for its first line, if it has
+    // waited at least `least`. false when there is none.
+    bool CutLongestWaitingLocked(std::chrono::milliseconds least);
 
     // Runs f(server) unless the server is going away; the server's destructor waits for it.
     template <class F>
@@ -70,6 +78,8 @@ struct ServerHub {
 // wake a handler blocked on a silent peer.
 class AcceptedClient : public TCustomIpClient {
   public:
+    using Clock = std::chrono::steady_clock;
+
     explicit AcceptedClient(std::shared_ptr<ServerHub> hub) : hub_(std::move(hub)) {}
     ~AcceptedClient() override {
         CloseQuietly();
@@ -79,12 +89,24 @@ class AcceptedClient : public TCustomIpClient {
     // Under the hub's lock.
     void TrackLocked(int handle) {
         tracked_ = handle;
+        acceptedAt_ = Clock::now();
         hub_->connections.push_back(this);
         if (hub_->dying) CutLocked();
     }
     void CutLocked() { ::shutdown(tracked_, SHUT_RDWR); }
+    // Under the hub's lock.
+    bool WaitingForLineLocked() const { return tracked_ != INVALID_SOCKET && !lineRead_ && !cut_; }
+    Clock::time_point AcceptedAtLocked() const { return acceptedAt_; }
+    void CutForWaitingLocked() {
+        cut_ = true;
+        CutLocked();
+    }
 
   protected:
+    void NotifyLineRead() override {
+        std::lock_guard<std::mutex> lock(hub_->m);
+        lineRead_ = true;
+    }
     int ReleaseHandle(int handle) override {
         Untrack();
         return TCustomIpClient::ReleaseHandle(handle);
@@ -100,6 +122,26 @@ class AcceptedClient : public TCustomIpClient {
 
     std::shared_ptr<ServerHub> hub_;
     int tracked_ = INVALID_SOCKET;
+    Clock::time_point acceptedAt_;
+    bool lineRead_ = false;
+    bool cut_ = false;
 };
+
+inline int ServerHub::WaitingLocked() const {
+    return static_cast<int>(std::count_if(connections.begin(), connections.end(),
+                                          [](auto* c) { return c->WaitingForLineLocked(); }));
+}
+
+inline bool ServerHub::CutLongestWaitingLocked(std::chrono::milliseconds least) {
+    AcceptedClient* longest = nullptr;
+    for (AcceptedClient* c : connections) {
+        if (!c->WaitingForLineLocked()) continue;
+        if (!longest || c->AcceptedAtLocked() < longest->AcceptedAtLocked()) longest = c;
+    }
+    if (!longest || AcceptedClient::Clock::now() - longest->AcceptedAtLocked() < least)
+        return false;
+    longest->CutForWaitingLocked();
+    return true;
+}
 
 }  // namespace sockets_detail

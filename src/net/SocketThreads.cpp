@@ -19,6 +19,10 @@ namespace {
 // the wait should the connection vanish before it does.
 constexpr auto kHandOverWait = std::chrono::milliseconds(200);
 
+// How long a connection may wait for its first line before another may take its place: a peer
+// that sends its line as it connects has sent it long before.
+constexpr auto kLeastLineWait = std::chrono::milliseconds(50);
+
 thread_local TServerSocketThread* currentAcceptThread = nullptr;
 
 }  // namespace
@@ -118,6 +122,9 @@ void TServerSocketThread::Execute() {
         lock.lock();
         if (!ready || terminated_ || !hub_->server) continue;
 
+        // A new connection must not wait behind silent ones: the longest waiting goes.
+        if (hub_->maxWaiting > 0 && hub_->WaitingLocked() >= hub_->maxWaiting)
+            hub_->CutLongestWaitingLocked(kLeastLineWait);
         TClientSocketThread* thread = FindParked();
         if (!thread && pool_.size() < static_cast<size_t>(ThreadCacheSize)) {
             lock.unlock();
@@ -140,10 +147,16 @@ void TServerSocketThread::Execute() {
         } else {
             // All threads busy: the connection waits in the listen queue until one parks.
             // Waiting here, rather than polling again, keeps this thread off the processor.
-            hub_->changed.wait(lock, [&] {
+            const auto threadFree = [&] {
                 return terminated_ || !hub_->server || AnyParked() ||
                        pool_.size() < static_cast<size_t>(ThreadCacheSize);
-            });
+            };
+            if (hub_->maxWaiting <= 0) {
+                hub_->changed.wait(lock, threadFree);
+            } else if (!hub_->changed.wait_for(lock, kLeastLineWait, threadFree)) {
+                // Busy with peers that have sent nothing: the one that waited longest goes.
+                hub_->CutLongestWaitingLocked(kLeastLineWait);
+            }
         }
         lock.unlock();
         std::this_thread::yield();

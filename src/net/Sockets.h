@@ -126,6 +126,8 @@ class TBaseSocket {
     virtual void NotifySent(const void* buffer, int& dataLen);
     virtual void NotifyHandleCreated();
     virtual void NotifyHandleDestroyed();
+    // After each ReadLine, whatever its outcome.
+    virtual void NotifyLineRead();
     virtual void ReportError();
     // Gives the handle back to the system; the server keeps its listening handle alive for its
     // threads instead. Returns 0 or -1 like close().
@@ -170,13 +172,20 @@ class TIpSocket : public TBaseSocket {
     // "" -> "0.0.0.0"; a text starting with a digit -> itself if it is an IPv4 address, else "";
     // otherwise the name's first IPv4 address, or "" if it has none.
     static std::string ResolveHost(const std::string& host);
+    // The same, giving up at deadline: a name is then looked up on a thread of its own, and ""
+    // (errno ETIMEDOUT) comes back when it has not answered by then.
+    static std::string ResolveHostBefore(const std::string& host,
+                                         std::chrono::steady_clock::time_point deadline);
     // "" -> 0; a service name -> its port; otherwise the decimal number. Throws ESocketError for
     // a text that is neither, or a number outside 0..65535.
     static int ResolvePort(const std::string& port);
 
   protected:
-    // false when the host does not resolve (the address is then unusable).
-    static bool MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address);
+    // false when the host does not resolve (the address is then unusable), also when its name
+    // has not been looked up by deadline.
+    static bool MakeAddress(const std::string& host, const std::string& port, sockaddr_in& address,
+                            std::chrono::steady_clock::time_point deadline =
+                                std::chrono::steady_clock::time_point::max());
 
   private:
     void ChangeText(std::string& field, const std::string& value);
@@ -198,7 +207,8 @@ class TCustomIpClient : public TIpSocket {
 
     bool Connected() const { return connected_; }
     // Opens the socket if needed and, unless connected, makes one connection attempt (again on
-    // the same socket after a failed one). Blocks at most ConnectTimeout. A connection to the
+    // the same socket after a failed one). Blocks at most ConnectTimeout, the look-up of a host
+    // name included. A connection to the
     // any-address (empty host) always fails. Returns Connected().
     bool Connect();
     void Disconnect();
@@ -267,6 +277,14 @@ class TCustomTcpServer : public TIpSocket {
     // holds a few connection threads, never all of them.
     int MaxConnectionsPerHost() const;
     void SetMaxConnectionsPerHost(int limit);
+    // At most this many connections being served may be waiting for their first line at once,
+    // from all peers together. When a connection waits to be accepted and that many are
+    // waiting, or no connection thread is free, the one that has waited longest is cut (its
+    // ReadLine returns "" at once), once it has waited a moment: a peer that sends its line
+    // right after connecting is not cut. 0 (the default): no limit. Silent connections from
+    // many addresses then hold a few threads for a moment, and every other peer is still served.
+    int MaxWaitingForLine() const;
+    void SetMaxWaitingForLine(int limit);
 
     // For bmBlocking servers without an accept thread: waits for a pending connection.
     bool WaitForClient();

@@ -121,6 +121,16 @@ void TCustomTcpServer::SetMaxConnectionsPerHost(int limit) {
     hub_->maxPerHost = limit < 0 ? 0 : limit;
 }
 
+int TCustomTcpServer::MaxWaitingForLine() const {
+    std::lock_guard<std::mutex> lock(hub_->m);
+    return hub_->maxWaiting;
+}
+
+void TCustomTcpServer::SetMaxWaitingForLine(int limit) {
+    std::lock_guard<std::mutex> lock(hub_->m);
+    hub_->maxWaiting = limit < 0 ? 0 : limit;
+}
+
 bool TCustomTcpServer::AcceptClient(TCustomIpClient& client) {
     return AcceptFrom(SocketHandle(), client, nullptr);
 }

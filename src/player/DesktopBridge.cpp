@@ -22,7 +22,9 @@ DesktopBridge::~DesktopBridge() {
 }
 
 bool DesktopBridge::publish() {
-    service_ = std::make_unique<MprisService>(*this, mimeTypesForExtensions(openableExtensions()));
+    service_ = std::make_unique<MprisService>(*this, MprisService::MimeTypeSource([] {
+        return mimeTypesForExtensions(openableExtensions());
+    }));
     // Without a bus nobody listens: the window's ticks then ask nothing more of the devices.
     if (service_->busName().isEmpty()) return true;
     window_.onStateShown = [this] { service_->refresh(); };
@@ -109,6 +111,8 @@ void DesktopBridge::mprisSetPosition(int64_t positionUs) {
 void DesktopBridge::mprisOpenUri(const std::string& localOrUncPath) {
     runHandler([&] { window_.openUri(localOrUncPath); });
 }
+
+bool DesktopBridge::mprisBoxOpen() { return QtDialogs::boxOpen(); }
 
 void DesktopBridge::mprisSetVolume(double volume) {
     runHandler([&] { window_.setVolume(volume); });

@@ -34,6 +34,7 @@ class DesktopBridge : public MprisPlayer {
     void mprisSetLooping(bool looping) override;
     void mprisRaise() override;
     void mprisQuit() override;
+    bool mprisBoxOpen() override;
 
   private:
     TVP2& window_;

@@ -55,8 +55,13 @@ class Dialogs {
     virtual void errorBox(const QString& text) = 0;
 };
 
+// The real boxes, never more than one at a time (see Dialogs.cpp): a message box asked for while
+// one is open waits until it closes, and an input box or file dialog then reads as cancelled.
 class QtDialogs : public Dialogs {
   public:
+    // Whether a box of the program is open now.
+    static bool boxOpen();
+
     std::optional<std::vector<std::string>> openFiles(QWidget* parent,
                                                       const OpenDialogRequest& request) override;
     QString inputBox(const QString& caption, const QString& prompt,

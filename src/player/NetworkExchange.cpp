@@ -2,15 +2,14 @@
 // "getfilename" on port 8888 with the file's UNC path; a receiving player asks by address and
 // takes the answer on port 8889.
 //
+// A receive's request goes out on a thread of its own (ExchangeLink::startRequest), so that a
+// slow name server or a host that drops the handshake never holds the window.
+//
 // TcpSAccept runs on a connection thread of the server. It answers requests there, and posts
 // the effect of an answer to the GUI thread, one per line, in order of arrival. A line counts as
 // an answer only while a request of ours to the address it came from is pending, and only when it
 // is "NoneFile" or a UNC path: otherwise any host on the LAN could wipe the user's playlist and
 // make the player open a path of its choosing, a local device included.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
@@ -33,16 +32,6 @@ namespace {
 // handshake holds its connection thread for no longer.
 constexpr auto kAnswerBudget = std::chrono::seconds(3);
 
-// The dotted address a connected socket reaches: what the peer's answer will come from, also
-// when the user typed a host name or an address in a form of its own ("127.1").
-std::string connectedAddress(int handle) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : std::string();
-}
-
 }  // namespace
 
 void TVP2::buildNetwork() {
@@ -54,6 +43,8 @@ void TVP2::buildNetwork() {
     TcpC = std::make_unique<TTcpClient>();
     TcpS = std::make_unique<TTcpServer>();
     TcpS->SetMaxConnectionsPerHost(kConnectionsPerPeer);
+    TcpS->SetMaxWaitingForLine(kConnectionsWaitingForLine);
+    TcpS->SetLineTimeout(kLineIdleLimit);
     TcpC->BeginLoading();
     TcpS->BeginLoading();
     TcpC->SetRemotePort("8888");
@@ -102,25 +93,10 @@ void TVP2::N_ReceiveClick() {
     const std::string host =
         dialogs().inputBox(tr("请输入对方IP地址"), tr("IP地址:"), "").toStdString();
     if (host.empty()) return;
-    TcpC->SetRemoteHost(host);
-    TcpC->SetRemotePort("8888");
-    // Opening makes one attempt and Connect another: together they hold the window for one
-    // budget at most, also on a host that drops the handshake.
-    TcpC->SetConnectDeadline(std::chrono::steady_clock::now() + TcpC->ConnectTimeout());
-    TcpC->SetActive(true);
-    // A host that cannot be reached gives no answer, as designed: nothing is shown.
-    if (TcpC->Connect()) {
-        // The answer can come back before the write returns, so the request is pending first.
-        const std::string asked = connectedAddress(TcpC->SocketHandle());
-        exchange_->requestSent(asked);
-        if (TcpC->WriteLine(kRequestLine, "\r\n") < 0) {
-            exchange_->requestWithdrawn(asked);
-            qCInfo(lcPlayer, "request to %s not sent", asked.c_str());
-        }
-    } else {
-        qCInfo(lcPlayer, "no connection to %s for a request", host.c_str());
-    }
-    TcpC->Disconnect();
+    // A name server or a host that never answers must not freeze the window: the look-up, the
+    // two attempts and the request go on off this thread, within the one budget, and the answer
+    // arrives on the server as ever.
+    exchange_->startRequest(host, TcpC->ConnectTimeout());
 }
 
 void TVP2::N_netfileClick() {

@@ -59,6 +59,7 @@ bool PlaylistParser::feed(std::string_view piece) {
         }
         if (end == std::string_view::npos) break;
         endLine();
+        if (full_) return false;
         if (text[end] == '\r') {
             if (end + 1 == text.size()) {
                 afterCR_ = nul == std::string_view::npos;
@@ -79,10 +80,14 @@ bool PlaylistParser::feed(std::string_view piece) {
 }
 
 void PlaylistParser::endLine() {
-    if (overlong_)
+    if (overlong_) {
         ++dropped_;
-    else
+    } else if (entries_.size() == kMaxPlaylistEntries) {
+        full_ = true;
+        ended_ = true;
+    } else {
         entries_.push_back(std::move(line_));
+    }
     line_.clear();
     overlong_ = false;
     inLine_ = false;
@@ -146,8 +151,12 @@ PlaylistRead readPlaylistFile(const std::string& path) {
         // Nothing after a NUL counts, so a large binary or sparse file is not read to its end.
         if (n == 0 || !parser.feed(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
     }
-    PlaylistRead read{parser.finish(), std::nullopt, parser.dropped(), std::nullopt};
-    if (read.dropped > 0) read.notice = droppedLinesText(absolutePath(path), read.dropped);
+    PlaylistRead read{parser.finish(), std::nullopt, parser.dropped(), parser.full(), std::nullopt};
+    std::vector<std::string> notices;
+    if (read.full) notices.push_back(tooManyEntriesText(absolutePath(path)));
+    if (read.dropped > 0) notices.push_back(droppedLinesText(absolutePath(path), read.dropped));
+    for (const std::string& notice : notices)
+        read.notice = read.notice ? *read.notice + "\r" + notice : notice;
     return read;
 }
 
@@ -180,6 +189,11 @@ std::string cannotCreateText(const std::string& path, int error) {
 std::string droppedLinesText(const std::string& path, std::size_t count) {
     return "列表文件 \"" + path + "\" 中有 " + std::to_string(count) + " 行太长（超过 " +
            std::to_string(kMaxPlaylistEntry) + " 字节），不是文件路径，已略去";
+}
+
+std::string tooManyEntriesText(const std::string& path) {
+    return "列表文件 \"" + path + "\" 超过 " + std::to_string(kMaxPlaylistEntries) +
+           " 行，只读入前 " + std::to_string(kMaxPlaylistEntries) + " 行";
 }
 
 std::string systemErrorText(int error) { return trimErrorText(std::strerror(error)); }

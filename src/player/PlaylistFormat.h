@@ -18,18 +18,25 @@ using PlaylistEntries = std::vector<std::string>;
 // whole (megabytes of it) it would freeze every showing of the list.
 inline constexpr std::size_t kMaxPlaylistEntry = 4095;
 
+// The most entries a list file gives. A list is played by hand, a track at a time; millions of
+// lines are no list of anyone's, and each entry costs memory and time in every showing of it.
+inline constexpr std::size_t kMaxPlaylistEntries = 100000;
+
 // Cuts bytes into entries as they come, so that a file is read a piece at a time. A line ends at
 // CR, LF or CR LF (also when CR and LF come in two pieces); LF CR is two ends, so it leaves an
 // empty entry between them. A NUL ends the text: nothing after it is looked at. The last line
 // counts without an end; empty lines count; bytes are kept as they are. A line longer than
-// kMaxPlaylistEntry is dropped, and counted, without its bytes ever being held.
+// kMaxPlaylistEntry is dropped, and counted, without its bytes ever being held. Once
+// kMaxPlaylistEntries are kept, a further entry ends the text (full() tells).
 class PlaylistParser {
   public:
-    // Takes the next piece; false once a NUL has ended the text (more pieces change nothing).
+    // Takes the next piece; false once a NUL or the entry bound has ended the text (more pieces
+    // change nothing).
     bool feed(std::string_view piece);
     // Ends the text and gives the entries.
     PlaylistEntries finish();
     std::size_t dropped() const { return dropped_; }
+    bool full() const { return full_; }
 
   private:
     void endLine();
@@ -40,6 +47,7 @@ class PlaylistParser {
     bool overlong_ = false;  // the line in progress is being dropped
     bool afterCR_ = false;   // a CR ended the last piece: an LF first in the next one is its pair
     bool ended_ = false;
+    bool full_ = false;  // an entry beyond kMaxPlaylistEntries came and ended the text
     std::size_t dropped_ = 0;
 };
 
@@ -59,6 +67,7 @@ struct PlaylistRead {
     PlaylistEntries entries;
     std::optional<std::string> error;  // set: nothing was read
     std::size_t dropped = 0;           // lines longer than kMaxPlaylistEntry left out
+    bool full = false;                 // the file holds more than kMaxPlaylistEntries entries
     // Set when lines were left out: one message for the user, naming the file.
     std::optional<std::string> notice;
 };
@@ -89,6 +98,7 @@ inline constexpr const char* kNotARegularFile = "Not a regular file";
 std::string cannotOpenText(const std::string& path, int error);
 std::string cannotCreateText(const std::string& path, int error);
 std::string droppedLinesText(const std::string& path, std::size_t count);
+std::string tooManyEntriesText(const std::string& path);
 
 // The system's text for an error code, without trailing blanks, line ends and full stops.
 std::string systemErrorText(int error);

@@ -16,6 +16,7 @@
 #include "player/CommandLine.h"
 #include "player/DesktopBridge.h"
 #include "player/ExchangeRules.h"
+#include "player/ExitSignals.h"
 #include "player/Language.h"
 #include "player/PlaylistFormat.h"
 #include "player/TVP2.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         });
         handOvers.listen();
         DesktopBridge desktop(window);
+        closeOnExitSignals(window);
         // Two starts at once (a file manager opening several files) both found no player; the
         // one that did not get the name hands its files to the one that did. `vuro` asked before
         // this program was loaded; run by itself, this is where the running player is found.

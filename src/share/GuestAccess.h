@@ -11,7 +11,8 @@ struct GuestAccessProblem {
     std::string need;  // the permission it lacks, in chmod's words: "o+x", "o+rx" or "o+r"
 };
 
-// Checks, from the root down, that every folder above `folder` lets others pass (o+x), that
+// Checks, from the root down, for the path as given and again for the path its symbolic links
+// lead to, that every folder above `folder` lets others pass (o+x), that
 // `folder` lets others list and enter it (o+rx), and, when `file` is not empty, that the file in
 // it lets others read it (o+r). A path that does not exist is a problem too (need empty).
 // Mode bits only: what an ACL might add is not counted, so the answer errs on the safe side.

@@ -1,8 +1,16 @@
 // The client endpoint: Active, host and port texts, Connect and Disconnect, as the player drives
 // them, and the ways a connection attempt must fail.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +225,78 @@ TEST(Client, UnresolvedHostFailsWithoutAnAttempt) {
     client.SetRemotePort("8888");
     EXPECT_FALSE(client.Connect());
     EXPECT_EQ(r.errors, std::vector<int>{EHOSTUNREACH});
+}
+
+// The look-up of a host name counts against the connection's budget: a name server that never
+// answers (the resolver waits for it through all its retries) holds the caller no longer. Run
+// in a child with a mount namespace of its own, whose /etc/resolv.conf names a silent server on
+// loopback (the test runs in a network namespace of its own).
+TEST(Client, ANameServerThatNeverAnswersHoldsTheConnectForOneBudget) {
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(result[0]);
+        const auto report = [&](const std::string& text) {
+            [[maybe_unused]] const ssize_t n = ::write(result[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        char folder[] = "/tmp/vuro-resolv-XXXXXX";
+        if (!::mkdtemp(folder)) report("skip: no folder");
+        const std::string conf = std::string(folder) + "/resolv.conf";
+        if (FILE* f = std::fopen(conf.c_str(), "w")) {
+            std::fputs("nameserver 127.0.0.1\noptions timeout:2 attempts:2\n", f);
+            std::fclose(f);
+        }
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+            report("skip: no mount namespace or no /etc/resolv.conf here");
+        const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dns{};
+        dns.sin_family = AF_INET;
+        dns.sin_port = htons(53);
+        dns.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(silent, reinterpret_cast<sockaddr*>(&dns), sizeof dns) != 0)
+            report("skip: port 53 taken");
+
+        Recorder r;
+        TTcpClient client;
+        r.Attach(client);
+        client.SetConnectTimeout(400ms);
+        client.SetRemoteHost("peer.vuro-test.example");
+        client.SetRemotePort("8888");
+        const auto start = Clock::now();
+        client.SetConnectDeadline(start + 400ms);
+        client.SetActive(true);
+        const bool connected = client.Connect();
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        char query[512];
+        const bool asked = ::recv(silent, query, sizeof query, MSG_DONTWAIT) > 0;
+        std::string errors;
+        for (int e : r.errors) errors += std::to_string(e) + " ";
+        report(std::string(connected ? "connected" : "failed") + " " +
+               std::to_string(took.count()) + " " + (asked ? "asked" : "not-asked") + " " + errors);
+    }
+    ::close(result[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    if (text.rfind("skip", 0) == 0) GTEST_SKIP() << text;
+    std::istringstream words(text);
+    std::string outcome, asked;
+    long long ms = 0;
+    int firstError = 0;
+    words >> outcome >> ms >> asked >> firstError;
+    EXPECT_EQ(outcome, "failed") << text;
+    EXPECT_EQ(asked, "asked") << "the look-up never reached the silent server: " << text;
+    EXPECT_GE(ms, 390) << text;
+    EXPECT_LT(ms, 1500) << "the look-up outlived the budget: " << text;
+    EXPECT_EQ(firstError, ETIMEDOUT) << text;
 }
 
 TEST(Client, DefaultConnectTimeoutIsAFewSeconds) {

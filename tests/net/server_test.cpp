@@ -269,6 +269,37 @@ TEST(Server, OneHostThatFloodsHoldsOnlyItsShareOfTheThreads) {
     EXPECT_EQ(s.at(3).line, "NoneFile");
 }
 
+// Silent connections from many addresses, each within any per-address limit: at most the bound
+// wait for their line at once. Each newcomer cuts the one that has waited longest, so a peer that
+// sends its line is served at once, and nothing waits behind the silent ones.
+TEST(Server, SilentConnectionsFromManyAddressesWaitOnlyUpToTheBound) {
+    Server s;  // ten seconds of patience: without the bound a silent peer holds its thread
+    s.server.SetMaxWaitingForLine(3);
+    std::vector<Peer> silent;
+    for (int i = 0; i < 12; ++i) {
+        Peer p;
+        p.Adopt(ConnectFrom(("127.0.0." + std::to_string(10 + i)).c_str(), s.port()));
+        silent.push_back(std::move(p));
+        ASSERT_TRUE(WaitFor([&] { return s.entered == i + 1; }, 2s)) << i;
+        std::this_thread::sleep_for(60ms);  // longer than a line takes to follow its connection
+    }
+    // The first nine were cut, oldest first, each leaving its handler an incomplete line.
+    ASSERT_TRUE(WaitFor([&] { return s.count() == 9; }, 2s));
+    for (size_t i = 0; i < 9; ++i) EXPECT_FALSE(s.at(i).complete);
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(silent[i].SeesClose(i < 9 ? 1000ms : 50ms), i < 9) << i;
+
+    Peer honest;
+    honest.Adopt(ConnectFrom("127.0.0.1", s.port()));
+    ASSERT_TRUE(honest.Send("getfilename\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return s.count() == 11; }, 2s));  // and one more silent one cut
+    bool served = false;
+    for (size_t i = 9; i < 11; ++i)
+        served = served || (s.at(i).complete && s.at(i).line == "getfilename");
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(silent[9].SeesClose(1000ms));
+}
+
 TEST(Server, DestructionWaitsForAHandlerThatOutlastsItsConnection) {
     std::atomic<bool> started{false}, returned{false};
     auto server = std::make_unique<TTcpServer>();

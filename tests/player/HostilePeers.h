@@ -46,13 +46,14 @@ class BlackHole {
 };
 
 // A connection from `from` to port `port` of 127.0.0.1, without Nagle's delay so that each send
-// leaves as a segment of its own; -1 when refused.
-inline int connectFrom(const std::string& from, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// leaves as a segment of its own; -1 when refused. Without waiting, the handshake is only begun.
+inline int connectFrom(const std::string& from, int port, bool noWait = false) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (noWait ? SOCK_NONBLOCK : 0), 0);
     const sockaddr_in source = address(from, 0);
     const sockaddr_in target = address("127.0.0.1", port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
+         !(noWait && errno == EINPROGRESS))) {
         ::close(fd);
         return -1;
     }

@@ -8,6 +8,7 @@
 //   receive <host>           chooses "接收" and types host into the input box
 //   quit                     closes the window (end of input does too)
 //   crash                    ends the process at once, as a crash or a killed session does
+// SIGTERM, SIGINT and SIGHUP close the window as the player's own entry has them do.
 // Standard output: "playing <FileName>" when a track opens, "netpath <text>", "message <text>"
 // for each message box and "error <text>" for each error box.
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/Dialogs.h"
+#include "player/ExitSignals.h"
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 #include "share/ShareService.h"
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         ScriptedDialogs dialogs;
         app.errorReporter = [&](const QString& text) { dialogs.errorBox(text); };
         TVP2 window(TVP2Services{mci, volume, share, dialogs, argv[0], {argv[1]}});
+        closeOnExitSignals(window);
         window.show();
 
         QTimer watch;

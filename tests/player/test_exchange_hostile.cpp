@@ -2,9 +2,15 @@
 // own: lines cut into segments, peers that send nothing, peers whose port 8889 drops the
 // handshake (a listener whose queue is full), a flood of them, and answers that are not UNC
 // paths. What counts is how soon a real receiver is answered, and that the window never waits.
+#include <arpa/inet.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 
+#include <QMouseEvent>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 #include "HostilePeers.h"
@@ -26,44 +32,65 @@ class HostileTest : public BroadcastingTest {
 
 struct Flood {
     const char* what;
-    int peers;
+    int addresses;  // peers from 127.0.0.20 on, one address each
+    int perAddress;
     bool request;  // each sends "getfilename" (else nothing at all)
     bool dropped;  // its port 8889 drops the handshake
 };
 
-// Ten connections from one host used to hold every connection thread for up to a minute; the
-// real receiver must be answered at once whatever the flood.
+// Ten connections from one host used to hold every connection thread for up to a minute, and a
+// few silent ones from each of many addresses still held them all; every request of a real
+// receiver must be answered at once whatever the flood.
 TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
     broadcast();
     const std::string offered = window->core().netPath();
     const Flood floods[] = {
-        {"silent peers", 12, false, false},
-        {"requests from a host whose port drops packets", 12, true, true},
+        {"silent peers", 1, 12, false, false},
+        {"requests from a host whose port drops packets", 1, 12, true, true},
+        {"4 silent connections from each of 10 addresses", 10, 4, false, false},
     };
     for (const Flood& f : floods) {
         SCOPED_TRACE(f.what);
-        std::optional<BlackHole> hole;
-        if (f.dropped) {
-            hole.emplace("127.0.0.2", 8889);
-            ASSERT_TRUE(hole->ok());
-        }
+        std::vector<std::unique_ptr<BlackHole>> holes;
         std::vector<int> flood;
-        for (int i = 0; i < f.peers; ++i) {
-            const int fd = connectFrom("127.0.0.2", 8888);
-            if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
-            flood.push_back(fd);
+        for (int a = 0; a < f.addresses; ++a) {
+            const std::string from = "127.0.0." + std::to_string(20 + a);
+            if (f.dropped) {
+                holes.push_back(std::make_unique<BlackHole>(from, 8889));
+                ASSERT_TRUE(holes.back()->ok());
+            }
+            for (int i = 0; i < f.perAddress; ++i) {
+                // Silent peers need not wait for their handshakes: all of them come at once.
+                const int fd = connectFrom(from, 8888, !f.request);
+                if (fd >= 0 && f.request) ::send(fd, "getfilename\r\n", 13, MSG_NOSIGNAL);
+                flood.push_back(fd);
+                // One after another, as the server takes them: a burst would only overflow
+                // its listen queue, and the kernel would keep the rest from it.
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        // Until every silent handshake is through: a server that lets them hold its threads
+        // leaves the later ones in its listen queue, and the real request behind them.
+        const auto floodEnd = Clock::now() + 4s;
+        for (int fd : flood) {
+            pollfd p{fd, POLLOUT, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(floodEnd - Clock::now());
+            if (left.count() > 0) ::poll(&p, 1, static_cast<int>(left.count()));
         }
         std::this_thread::sleep_for(100ms);  // the flood's requests are being served first
 
         LineServer receiver("127.0.0.1", 8889);
         ASSERT_TRUE(receiver.listening());
-        const auto start = Clock::now();
-        ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
-        EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
-        const auto took = Clock::now() - start;
-        EXPECT_LT(took, 1s) << "answered after "
-                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                            << " ms";
+        for (int request = 0; request < 10; ++request) {
+            SCOPED_TRACE(request);
+            const auto start = Clock::now();
+            ASSERT_TRUE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.1"));
+            EXPECT_EQ(receiver.next(5000ms), offered + "\r\n");
+            const auto took = Clock::now() - start;
+            EXPECT_LT(took, 1s)
+                << "answered after "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        }
         for (int fd : flood) ::close(fd);
     }
 }
@@ -90,17 +117,63 @@ TEST_F(HostileTest, ARequestCutIntoSegmentsIsAnswered) {
     }
 }
 
-// The window never waits on a host that drops the handshake: once, for one budget, when the
-// user asks it; never because an answer is being sent to one.
-TEST_F(HostileTest, AskingAHostThatDropsPacketsHoldsTheWindowForOneBudgetOnly) {
+// Whether a connection of this network namespace to host:port is still in its handshake, as the
+// kernel lists it (state 02, SYN sent; addresses as the raw 32-bit value, ports in hex).
+bool handshakeUnderWay(const std::string& host, int port) {
+    in_addr a{};
+    inet_aton(host.c_str(), &a);
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "%08X:%04X", a.s_addr, port);
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);
+    while (std::getline(tcp, line)) {
+        std::istringstream words(line);
+        std::string slot, local, peer, state;
+        words >> slot >> local >> peer >> state;
+        if (peer == remote && state == "02") return true;
+    }
+    return false;
+}
+
+// The window never waits on a host that drops the handshake: while the request's attempts are
+// under way it repaints and answers a click; the attempts end within one budget, and nothing is
+// shown, as designed. (It used to hold the window for the whole budget.)
+TEST_F(HostileTest, TheWindowAnswersWhileAskingAHostThatDropsPackets) {
     PlayerTest::start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     BlackHole broadcaster("127.0.0.4", 8888);
     ASSERT_TRUE(broadcaster.ok());
+    int paintsDuring = 0;
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted();
+            return false;
+        }
+    } watch;
+    watch.painted = [&] { paintsDuring += handshakeUnderWay("127.0.0.4", 8888); };
+    window->mainboard->installEventFilter(&watch);
+
     dialogs.inputAnswers.push_back("127.0.0.4");
-    const auto start = Clock::now();
     window->N_ReceiveClick();
-    const auto took = Clock::now() - start;
-    EXPECT_LT(took, 4500ms) << "both attempts waited";
+    // The request's thread may take a moment to begin; a window that waited finds it over.
+    ASSERT_TRUE(runUntil([] { return handshakeUnderWay("127.0.0.4", 8888); }, 1000ms))
+        << "the request is over before the window goes on";
+    window->update();
+    const QPointF loop(36, 78);  // the loop region
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            window->mainboard, new QMouseEvent(type, loop, window->mainboard->mapToGlobal(loop),
+                                               Qt::LeftButton, Qt::LeftButton, {}));
+    EXPECT_TRUE(runUntil([&] { return window->core().looping() && paintsDuring > 0; }, 1000ms));
+    EXPECT_TRUE(handshakeUnderWay("127.0.0.4", 8888)) << "the click waited for the attempts";
+    EXPECT_TRUE(runUntil([] { return !handshakeUnderWay("127.0.0.4", 8888); }, 4500ms))
+        << "the attempts outlived their budget";
+    window->mainboard->removeEventFilter(&watch);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // A peer that was asked may answer only "NoneFile" or a UNC path; a local path, a device or a

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,12 @@ class Peer {
     // Every line the peer wrote so far.
     const std::string& seen() const { return seen_; }
     bool running() const { return process_.state() == QProcess::Running; }
+    void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+    // Ended by returning from main, not by a signal's default action.
+    bool exitedNormally() const {
+        return process_.state() == QProcess::NotRunning &&
+               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
 
   private:
     QProcess process_;

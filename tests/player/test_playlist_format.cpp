@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +171,35 @@ TEST(PlaylistFormat, SavingReplacesTheFileAndLeavesNothingBeside) {
     EXPECT_TRUE(empty.entries.empty());
 }
 
+// A save killed before its rename leaves its temporary file; the next save in that folder takes
+// it away, but never one of a save still under way in a running process, nor anything else.
+TEST(PlaylistFormat, TheNextSaveRemovesTemporaryFilesOfSavesThatDidNotFinish) {
+    TempDir dir;
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string goneName = ".vuro-" + std::to_string(gone) + "-0.tmp";
+    const std::string runningName = ".vuro-" + std::to_string(getppid()) + "-3.tmp";
+    const std::string oldName = ".vuro-" + std::to_string(getppid()) + "-4.tmp";
+    const std::vector<std::string> keep = {".vuro-notes.tmp", ".vuro-12-x.tmp", "a.VPL.tmp",
+                                           runningName};
+    for (const std::string& name : keep) writeBytes(dir / name, "kept");
+    writeBytes(dir / goneName, "/m/half");
+    writeBytes(dir / oldName, "/m/half");
+    const auto anHourAgo = fs::file_time_type::clock::now() - 1h;
+    fs::last_write_time(dir / oldName, anHourAgo);
+    fs::create_directory(dir / ".vuro-1-1.tmp");  // a folder of that name is not ours
+    fs::create_symlink(dir / "a.VPL.tmp", dir / ".vuro-2147483646-1.tmp");
+
+    ASSERT_FALSE(writePlaylistFile(dir / "mine.VPL", {"/m/a.mp3"}));
+    std::vector<std::string> expected = keep;
+    expected.insert(expected.end(), {".vuro-1-1.tmp", ".vuro-2147483646-1.tmp", "mine.VPL"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected);
+    for (const std::string& name : keep) EXPECT_EQ(readBytes(dir / name), "kept") << name;
+}
+
 TEST(PlaylistFormat, SavingKeepsTheModeAndWritesThroughALink) {
     TempDir dir;
     const std::string real = dir / "real.VPL";
@@ -262,6 +293,46 @@ TEST(PlaylistFormat, AHundredThousandLines) {
     EXPECT_EQ(read.entries.front(), "/music/track 0.mp3");
     EXPECT_EQ(read.entries[54321], "/music/track 54321.mp3");
     EXPECT_EQ(read.entries.back(), "/music/track 99999.mp3");
+}
+
+// Millions of lines are no list anyone plays: the first kMaxPlaylistEntries are kept with one
+// notice, and the rest of the file is not held. Exactly the bound, with or without a last line
+// end, is a whole list.
+TEST(PlaylistFormat, EntriesBeyondTheBoundAreLeftOutWithOneNotice) {
+    TempDir dir;
+    const auto lines = [](size_t count, bool lastEnd) {
+        std::string bytes;
+        bytes.reserve(count * 12);
+        for (size_t i = 0; i < count; ++i)
+            bytes += "/m/" + std::to_string(i) + (i + 1 < count || lastEnd ? ".mp3\r\n" : ".mp3");
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        size_t lines;
+        bool lastEnd;
+        bool full;
+    } cases[] = {
+        {"the bound exactly", kMaxPlaylistEntries, true, false},
+        {"the bound without a last line end", kMaxPlaylistEntries, false, false},
+        {"one more", kMaxPlaylistEntries + 1, false, true},
+        {"five million", 5'000'000, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / "many.VPL";
+        writeBytes(path, lines(c.lines, c.lastEnd));
+        const PlaylistRead read = readPlaylistFile(path);
+        ASSERT_FALSE(read.error);
+        EXPECT_EQ(read.full, c.full);
+        ASSERT_EQ(read.entries.size(), kMaxPlaylistEntries);
+        EXPECT_EQ(read.entries.back(), "/m/" + std::to_string(kMaxPlaylistEntries - 1) + ".mp3");
+        EXPECT_EQ(read.notice.has_value(), c.full);
+        if (read.notice) {
+            EXPECT_NE(read.notice->find("\"" + path + "\""), std::string::npos) << *read.notice;
+            EXPECT_NE(read.notice->find(std::to_string(kMaxPlaylistEntries)), std::string::npos);
+        }
+    }
 }
 
 // Random bytes cut into lines of known content, with one NUL in the middle of a line.

@@ -2,6 +2,10 @@
 // that exits normally removes it; the next player to start removes what a crashed one left
 // behind, unless a player of this computer broadcasts now; a share of the same name that someone
 // else made stays. What is shared is observed with Samba's own `net usershare`.
+#include <signal.h>
+
+#include <cstring>
+
 #include "player/ExchangeRules.h"
 #include "share/ShareService.h"
 #include "test_exchange_support.h"
@@ -79,6 +83,19 @@ TEST_F(ShareLife, APlayerThatExitsLeavesNoShareBehind) {
         ASSERT_TRUE(runUntil([&] { return !peer->running(); }, 5s)) << "the window did not close";
     }
     EXPECT_EQ(sharedRemark(), std::nullopt);
+}
+
+// A session that logs out, a terminal that closes or `kill` ends the player as its close region
+// does, share and all.
+TEST_F(ShareLife, APlayerEndedBySignalLeavesNoShareBehind) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        auto peer = broadcastingPlayer();
+        peer->signal(number);
+        ASSERT_TRUE(runUntil([&] { return !peer->running(); }, 5s)) << "the window did not close";
+        EXPECT_TRUE(peer->exitedNormally());
+        EXPECT_EQ(sharedRemark(), std::nullopt);
+    }
 }
 
 // The program removes a crashed player's share as it starts, while its window is up.

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/base/SmallFile.h"
 #include "platform/base/Text.h"
 #include "platform/base/XdgFolders.h"
 
@@ -52,9 +51,14 @@ void addGlobTypes(std::vector<std::string>& types, const std::string& extension,
     }
 }
 
+// A whole shared-mime-info database has a globs2 file of about 40 KB; anything far larger, or
+// anything but a regular file, is no globs2 file of it and counts as absent.
+constexpr std::size_t kGlobsLimit = std::size_t{4} << 20;
+
 std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::string text;
+    if (readSmallFile(path, kGlobsLimit, text).status != SmallFileStatus::Read) text.clear();
+    return text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/mpris/MprisProperties.h"
 #include "platform/mpris/MprisService.h"
@@ -32,11 +34,15 @@ void MprisRootAdaptor::Raise() {
 }
 
 void MprisRootAdaptor::Quit() {
+    if (service_.player().mprisBoxOpen()) return;
     service_.later([&service = service_] { service.player().mprisQuit(); });
 }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService& service)
     : QDBusAbstractAdaptor(&service), service_(service) {}
+
+// A box of the player waits for the user: what the bus asks now is dropped, as clicks are.
+bool MprisPlayerAdaptor::held() const { return service_.player().mprisBoxOpen(); }
 
 MprisState MprisPlayerAdaptor::state() const { return service_.player().mprisState(); }
 
@@ -45,6 +51,7 @@ QString MprisPlayerAdaptor::playbackStatus() const { return playbackStatusName(s
 QString MprisPlayerAdaptor::loopStatus() const { return loopStatusName(state().looping); }
 
 void MprisPlayerAdaptor::setLoopStatus(const QString& status) {
+    if (held()) return;
     if (const std::optional<bool> looping = loopingForStatusName(status)) {
         service_.player().mprisSetLooping(*looping);
         service_.refresh();
@@ -56,7 +63,7 @@ QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(state().
 double MprisPlayerAdaptor::volume() const { return state().volume; }
 
 void MprisPlayerAdaptor::setVolume(double volume) {
-    if (std::isnan(volume)) return;
+    if (std::isnan(volume) || held()) return;
     service_.player().mprisSetVolume(std::clamp(volume, 0.0, 1.0));
     service_.refresh();
 }
@@ -70,41 +77,57 @@ bool MprisPlayerAdaptor::canPause() const { return state().canPause; }
 bool MprisPlayerAdaptor::canSeek() const { return state().canSeek; }
 
 void MprisPlayerAdaptor::Next() {
+    if (held()) return;
     service_.player().mprisNext();
     service_.refresh();
 }
 
 void MprisPlayerAdaptor::Previous() {
+    if (held()) return;
     service_.player().mprisPrevious();
     service_.refresh();
 }
 
 void MprisPlayerAdaptor::Pause() {
+    if (held()) return;
     service_.player().mprisPause();
     service_.refresh();
 }
 
 void MprisPlayerAdaptor::PlayPause() {
+    if (held()) return;
     service_.player().mprisPlayPause();
     service_.refresh();
 }
 
 void MprisPlayerAdaptor::Stop() {
+    if (held()) return;
     service_.player().mprisStop();
     service_.refresh();
 }
 
 void MprisPlayerAdaptor::Play() {
+    if (held()) return;
     service_.player().mprisPlay();
     service_.refresh();
 }
 
+namespace {
+
+// The player moves in 32-bit milliseconds; an offset beyond that range (any client may send one)
+// means "to the start" or "past the end" and must not wrap into a jump the other way.
+constexpr qlonglong kLargestOffsetUs = qlonglong{std::numeric_limits<int32_t>::max()} * 1000;
+
+}  // namespace
+
 void MprisPlayerAdaptor::Seek(qlonglong offset) {
-    service_.player().mprisSeekBy(offset);
+    if (held()) return;
+    service_.player().mprisSeekBy(std::clamp(offset, -kLargestOffsetUs, kLargestOffsetUs));
     service_.seeked();
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+    if (held()) return;
     // A position for a track that is no longer current is stale: ignored, as is one outside it.
     const MprisState now = state();
     if (!now.track || trackId.path() != mprisTrackId(now.track)) return;
@@ -117,8 +140,5 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) {
     // toStdString gives UTF-8; percent escapes carry any other bytes of the path.
     const std::optional<std::string> path = pathForUri(uri.toStdString());
     if (!path) return;
-    service_.later([&service = service_, file = *path] {
-        service.player().mprisOpenUri(file);
-        service.refresh();
-    });
+    service_.later([&service = service_, file = *path] { service.openWhenNoBox(file); });
 }

@@ -99,6 +99,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     void Seeked(qlonglong Position);
 
   private:
+    bool held() const;
     MprisState state() const;
 
     MprisService& service_;

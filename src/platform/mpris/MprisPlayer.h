@@ -54,4 +54,7 @@ class MprisPlayer {
     virtual void mprisSetLooping(bool looping) = 0;
     virtual void mprisRaise() = 0;
     virtual void mprisQuit() = 0;
+    // Whether a box of the player waits for the user. Commands are then dropped, as a modal box
+    // drops clicks on the window under it, and a file to open waits until the box is closed.
+    virtual bool mprisBoxOpen() { return false; }
 };

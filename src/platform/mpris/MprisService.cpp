@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QMetaObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include "platform/mpris/MprisAdaptors.h"
@@ -20,7 +21,15 @@ const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 MprisService::MprisService(MprisPlayer& player, std::vector<std::string> mimeTypes,
                            QDBusConnection bus, QObject* parent)
-    : QObject(parent), player_(player), mimeTypes_(std::move(mimeTypes)), bus_(std::move(bus)) {
+    : MprisService(
+          player, [types = std::move(mimeTypes)] { return types; }, std::move(bus), parent) {}
+
+MprisService::MprisService(MprisPlayer& player, MimeTypeSource mimeTypes, QDBusConnection bus,
+                           QObject* parent)
+    : QObject(parent),
+      player_(player),
+      mimeTypeSource_(std::move(mimeTypes)),
+      bus_(std::move(bus)) {
     rootAdaptor_ = new MprisRootAdaptor(*this);
     playerAdaptor_ = new MprisPlayerAdaptor(*this);
     last_ = player_.mprisState();
@@ -56,12 +65,26 @@ bool MprisService::registerName(const QString& name) {
     return true;
 }
 
+const std::vector<std::string>& MprisService::mimeTypes() {
+    if (!mimeTypes_) mimeTypes_ = mimeTypeSource_ ? mimeTypeSource_() : std::vector<std::string>{};
+    return *mimeTypes_;
+}
+
 void MprisService::refresh() { update(false); }
 
 void MprisService::seeked() { update(true); }
 
 void MprisService::later(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void MprisService::openWhenNoBox(const std::string& localOrUncPath) {
+    if (player_.mprisBoxOpen()) {
+        QTimer::singleShot(100, this, [this, localOrUncPath] { openWhenNoBox(localOrUncPath); });
+        return;
+    }
+    player_.mprisOpenUri(localOrUncPath);
+    refresh();
 }
 
 void MprisService::update(bool forceSeeked) {

@@ -32,6 +32,11 @@ class MprisService : public QObject {
     // mimeTypes are the types the player opens (see mimeTypesForExtensions).
     MprisService(MprisPlayer& player, std::vector<std::string> mimeTypes,
                  QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    // The same, with the types found only when a client first asks for them: finding them reads
+    // the desktop's MIME database, which a start that nobody asks about need not wait for.
+    using MimeTypeSource = std::function<std::vector<std::string>()>;
+    MprisService(MprisPlayer& player, MimeTypeSource mimeTypes,
+                 QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~MprisService() override;
 
     // The bus name owned, empty when there was no bus or no name could be had.
@@ -51,10 +56,13 @@ class MprisService : public QObject {
 
     // For the adaptors.
     MprisPlayer& player() { return player_; }
-    const std::vector<std::string>& mimeTypes() const { return mimeTypes_; }
+    const std::vector<std::string>& mimeTypes();
     // Runs fn from the event loop, after the D-Bus call that asked for it has been answered:
     // for commands that may take long (opening a file) or end the player.
     void later(std::function<void()> fn);
+    // Opens the file through the player now, or, while a box of the player is open, once it has
+    // closed: a file handed over is not lost, and no box opens over another.
+    void openWhenNoBox(const std::string& localOrUncPath);
 
   private:
     void update(bool forceSeeked);
@@ -62,7 +70,8 @@ class MprisService : public QObject {
     bool registerName(const QString& name);
 
     MprisPlayer& player_;
-    std::vector<std::string> mimeTypes_;
+    MimeTypeSource mimeTypeSource_;
+    std::optional<std::vector<std::string>> mimeTypes_;
     QDBusConnection bus_;
     QString busName_;
     MprisRootAdaptor* rootAdaptor_ = nullptr;

@@ -1,13 +1,18 @@
 #include "platform/system/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <string_view>
+
+#include "platform/base/SmallFile.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +38,52 @@ fs::path temporaryName(const fs::path& target) {
     const std::string name =
         ".vuro-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
     return target.has_parent_path() ? target.parent_path() / name : fs::path(name);
+}
+
+// A temporary file of ours is ".vuro-PID-N.tmp"; the process that wrote it is given back.
+std::optional<pid_t> writerOfTemporary(const std::string& name) {
+    constexpr std::string_view prefix = ".vuro-", suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const size_t dash = middle.find('-');
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 10 &&
+               s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string::npos || !digits(middle.substr(0, dash)) ||
+        !digits(middle.substr(dash + 1)))
+        return std::nullopt;
+    const long long pid = std::stoll(middle.substr(0, dash));
+    if (pid <= 0 || pid > INT_MAX) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+// No save takes this long; a temporary file older than this is left over whoever wrote it (its
+// process number may have been given to another process since).
+constexpr auto kUnfinishedAge = std::chrono::minutes(10);
+
+// Removes what saves into this folder left when their process was killed before the rename:
+// temporary files of ours, owned by this user, whose writer is gone or which are old. A save
+// still under way in another player keeps its file.
+void removeUnfinishedTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<pid_t> writer = writerOfTemporary(name);
+        if (!writer) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const bool writerGone = ::kill(*writer, 0) != 0 && errno == ESRCH;
+        const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
+        const bool old = std::chrono::system_clock::now() - modified > kUnfinishedAge;
+        if ((writerGone && *writer != ::getpid()) || old) ::unlink(it->path().c_str());
+    }
 }
 
 }  // namespace
@@ -67,6 +118,7 @@ std::optional<ReplaceFailure> replaceFileAtomically(const fs::path& path, std::s
         if (ec) return failed(Stage::Create, ec.value());
     }
 
+    removeUnfinishedTemporaries(target.parent_path());
     TemporaryFile temporary;
     for (int attempt = 0; temporary.fd < 0; ++attempt) {
         const fs::path name = temporaryName(target);
@@ -111,25 +163,20 @@ std::optional<std::string> writeFileAtomically(const fs::path& path, std::string
     return writeError(path, systemReason(failure->error));
 }
 
-std::optional<std::string> readWholeFile(const fs::path& path, std::string& contents) {
-    contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        return readError(path, systemReason(errno));
+std::optional<std::string> readWholeFile(const fs::path& path, std::string& contents,
+                                         std::size_t maxBytes) {
+    const SmallFileRead read = readSmallFile(path.string(), maxBytes, contents);
+    switch (read.status) {
+        case SmallFileStatus::Read:
+        case SmallFileStatus::Missing:
+            return std::nullopt;
+        case SmallFileStatus::NotRegular:
+            return readError(path, read.error == EISDIR ? systemReason(EISDIR)
+                                                        : std::string("not a regular file"));
+        case SmallFileStatus::TooLarge:
+            return readError(path, "larger than " + std::to_string(maxBytes) + " bytes");
+        case SmallFileStatus::Failed:
+            break;
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return readError(path, systemReason(error));
-        }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return std::nullopt;
+    return readError(path, systemReason(read.error));
 }

@@ -1,6 +1,7 @@
 // Whole-file reads and writes that report failures as texts for the user.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,8 +28,15 @@ std::optional<ReplaceFailure> replaceFileAtomically(const std::filesystem::path&
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                std::string_view contents);
 
-// Reads the whole file into contents. A missing file is no error: it reads as empty text.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& contents);
+// The most readWholeFile takes by default: far more than any desktop entry, icon or
+// mimeapps.list needs.
+inline constexpr std::size_t kWholeFileLimit = std::size_t{16} << 20;
+
+// Reads the whole file into contents. A missing file is no error: it reads as empty text. Only a
+// regular file of at most maxBytes is read; anything else (a FIFO, a device, a folder, a huge
+// file) is an error, found without waiting on it.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& contents,
+                                         std::size_t maxBytes = kWholeFileLimit);
 
 // "Failed to write '<path>': <reason>" and its sibling for reading.
 std::string writeError(const std::filesystem::path& path, const std::string& reason);

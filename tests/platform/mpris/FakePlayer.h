@@ -95,4 +95,7 @@ class FakePlayer : public MprisPlayer {
     }
     void mprisRaise() override { calls.push_back("raise"); }
     void mprisQuit() override { calls.push_back("quit"); }
+    bool mprisBoxOpen() override { return boxOpen; }
+
+    bool boxOpen = false;
 };

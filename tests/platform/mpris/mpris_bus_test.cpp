@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QTest>
 #include <atomic>
+#include <filesystem>
+#include <limits>
+#include <thread>
 
 #include "FakePlayer.h"
 #include "PrivateBus.h"
@@ -284,7 +287,7 @@ TEST_F(MprisBus, ASecondPlayerTakesAnInstanceName) {
     FakePlayer second;
     const QString connection = "second-player";
     {
-        MprisService other(second, {},
+        MprisService other(second, std::vector<std::string>{},
                            QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection));
         const QString instance = QStringLiteral("vuro.instance%1").arg(getpid());
         EXPECT_EQ(other.busName(), "org.mpris.MediaPlayer2." + instance);
@@ -305,4 +308,75 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Offsets from a client are 64-bit; the player moves in 32-bit milliseconds. One beyond that
+// range must reach the player as the farthest jump in the same direction, never wrapped round.
+TEST_F(MprisBus, SeekOffsetsBeyondThePlayersRangeKeepTheirDirection) {
+    constexpr qlonglong largest = qlonglong{2147483647} * 1000;
+    const struct {
+        qlonglong sent, received;
+    } cases[] = {
+        {-4'294'867'296'000, -largest},  // wraps to +100 s when cut to 32 bits
+        {std::numeric_limits<qlonglong>::min(), -largest},
+        {std::numeric_limits<qlonglong>::max(), largest},
+        {4'294'967'296'000, largest},
+        {-5'000'000, -5'000'000},
+        {largest, largest},
+    };
+    for (const auto& c : cases) {
+        player_.calls.clear();
+        QDBusMessage seek =
+            QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, "Seek");
+        seek << c.sent;
+        const QDBusMessage reply = callAndWait(*client_, seek);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(player_.calls, std::vector<std::string>{"seek-by " + std::to_string(c.received)})
+            << c.sent;
+    }
+}
+
+// Finding the types reads the desktop's MIME database; a start that no client asks about must not
+// wait for it, and a client that asks twice gets the same answer from one reading.
+TEST_F(MprisBus, TheSupportedTypesAreFoundWhenFirstAskedFor) {
+    int readings = 0;
+    service_.reset();
+    service_ = std::make_unique<MprisService>(player_, MprisService::MimeTypeSource([&] {
+                                                  ++readings;
+                                                  return std::vector<std::string>{"audio/flac"};
+                                              }));
+    service_->refresh();
+    vuro({"play-pause"});
+    EXPECT_EQ(readings, 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(getAll("org.mpris.MediaPlayer2")["SupportedMimeTypes"].toStringList(),
+                  QStringList{"audio/flac"});
+    EXPECT_EQ(readings, 1);
+}
+
+// While a box of the player waits for the user, what the bus asks is dropped, as clicks on the
+// window under a modal box are: a flood of commands cannot open box after box. A file handed
+// over waits and opens once the box is closed.
+TEST_F(MprisBus, CommandsWhileABoxIsOpenAreDroppedAndAFileWaits) {
+    player_.boxOpen = true;
+    for (const char* method : {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"}) {
+        const QDBusMessage call =
+            QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, method);
+        EXPECT_EQ(callAndWait(*client_, call).type(), QDBusMessage::ReplyMessage) << method;
+    }
+    vuro({"position", "5+"});
+    vuro({"volume", "0.1"});
+    vuro({"loop", "Playlist"});
+    QDBusMessage open =
+        QDBusMessage::createMethodCall(mprisBusName, path, playerInterface, "OpenUri");
+    open << QStringLiteral("file:///music/new.mp3");
+    ASSERT_EQ(callAndWait(*client_, open).type(), QDBusMessage::ReplyMessage);
+    QTest::qWait(300);
+    EXPECT_TRUE(player_.calls.empty()) << player_.calls.front();
+
+    player_.boxOpen = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.calls.empty(); }, 2000));
+    EXPECT_EQ(player_.calls, std::vector<std::string>{"open /music/new.mp3"});
+    vuro({"play"});
+    EXPECT_EQ(player_.calls.back(), "play");
 }

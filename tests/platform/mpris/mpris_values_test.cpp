@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDBusObjectPath>
 #include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/mpris/MimeTypes.h"
 #include "platform/mpris/MprisProperties.h"
@@ -126,4 +130,39 @@ TEST(MimeTypes, FromTheTableAndTheMimeDatabase) {
     EXPECT_EQ(mimeTypesForExtensions({"mp3", "mpa", "mpg"}, ""),
               (std::vector<std::string>{"audio/mpeg", "video/mpeg"}));
     EXPECT_TRUE(mimeTypesForExtensions({}, globs2).empty());
+}
+
+// The per-user database lies where anyone may put anything. A FIFO there would wait for a writer
+// for ever, and a huge sparse file would be read whole; both count as no database, and the
+// system's own one still answers.
+TEST(MimeTypes, AGlobsFileThatIsNoSmallRegularFileCountsAsAbsent) {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/vuro-globs-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path root = name;
+    fs::create_directories(root / "user" / "mime");
+    fs::create_directories(root / "system" / "mime");
+    std::ofstream(root / "system" / "mime" / "globs2") << "50:audio/x-ape:*.ape\n";
+    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
+    const fs::path user = root / "user" / "mime" / "globs2";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(user.c_str(), 0600), 0); }},
+        {"512 MB sparse file",
+         [&] {
+             std::ofstream(user) << "50:audio/x-bad:*.ape\n";
+             fs::resize_file(user, std::uintmax_t{512} << 20);
+         }},
+        {"folder", [&] { fs::create_directory(user); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(user);
+        c.make();
+        EXPECT_EQ(mimeTypesForExtensions({"ape"}), std::vector<std::string>{"audio/x-ape"});
+    }
+    fs::remove_all(root);
 }

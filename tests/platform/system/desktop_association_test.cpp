@@ -305,6 +305,42 @@ TEST_F(DesktopAssociationTest, StopsAtAFileThatCannotBeWrittenAndKeepsWhatWasWri
     }
 }
 
+// Anything may lie at the list's path. Reading a FIFO would wait for a writer for ever, and a
+// huge sparse file would be taken whole into memory; neither is a list the user keeps, so the
+// command stops with an error naming it and leaves it as it was.
+TEST_F(DesktopAssociationTest, AListThatIsNoSmallRegularFileIsRefusedAndKeptAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+        bool (*kept)(const fs::path&);
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(listPath().c_str(), 0600), 0); }, "not a regular file",
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"a link to a character device", [&] { fs::create_symlink("/dev/zero", listPath()); },
+         "not a regular file",
+         [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }},
+        {"a 512 MB sparse file",
+         [&] {
+             writeText(listPath(), "[Default Applications]\n");
+             fs::resize_file(listPath(), std::uintmax_t{512} << 20);
+         },
+         "larger than",
+         [](const fs::path& p) { return fs::file_size(p) == (std::uintmax_t{512} << 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config_);
+        fs::create_directories(config_);
+        c.make();
+        const auto error = associateMediaFiles({program_, "vuro", pngOfSize(16), {}});
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("'" + listPath().string() + "'"), std::string::npos) << *error;
+        EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
+        EXPECT_TRUE(c.kept(listPath()));
+    }
+}
+
 TEST_F(DesktopAssociationTest, WithoutValidXdgFoldersUsesTheHomeFolder) {
     const fs::path home = root_ / "home";
     setenv("HOME", home.c_str(), 1);
