@@ -231,6 +231,10 @@
         <source>设置文件关联</source>
         <translation>Set File Associations</translation>
     </message>
+    <message>
+        <source>列表文件 &quot;%1&quot; 超过 %2 行，只读入前 %2 行</source>
+        <translation>The playlist file &quot;%1&quot; has more than %2 entries; only the first %2 were read.</translation>
+    </message>
 </context>
 <context>
     <name>Texts</name>

@@ -7,7 +7,7 @@
 void TVP2::openNamedFiles(const std::vector<std::string>& files) {
     if (files.empty()) return;
     std::vector<std::string> entries;
-    std::vector<std::string> notices;
+    std::vector<std::pair<std::string, PlaylistRead>> noticed;
     bool mediaNamed = false;
     // Every playlist is read before the list changes: one that cannot be read leaves it as it was.
     for (const std::string& file : files) {
@@ -20,13 +20,13 @@ void TVP2::openNamedFiles(const std::vector<std::string>& files) {
         if (read.error) throw std::runtime_error(*read.error);
         entries.insert(entries.end(), std::make_move_iterator(read.entries.begin()),
                        std::make_move_iterator(read.entries.end()));
-        if (read.notice) notices.push_back(*read.notice);
+        read.entries.clear();
+        if (read.notice) noticed.emplace_back(file, std::move(read));
     }
     if (mediaNamed) {
         ask([&](PlayerCore& core) { return core.playFiles(std::move(entries)); });
     } else {
         replaceList(entries);
     }
-    for (const std::string& notice : notices)
-        dialogs().messageDialog(QString::fromStdString(notice));
+    for (const auto& [file, read] : noticed) showPlaylistNotices(file, read);
 }

@@ -42,10 +42,20 @@ void TVP2::loadPlaylistFile(const std::string& path) {
     const PlaylistRead read = readPlaylistFile(path);
     if (read.error) throw std::runtime_error(*read.error);
     replaceList(read.entries);
+    showPlaylistNotices(path, read);
+}
+
+void TVP2::showPlaylistNotices(const std::string& path, const PlaylistRead& read) {
+    const QString shownPath = displayName(absolutePath(path));
+    if (read.full) {
+        dialogs().messageDialog(tr("列表文件 \"%1\" 超过 %2 行，只读入前 %2 行")
+                                    .arg(shownPath)
+                                    .arg(kMaxPlaylistEntries));
+    }
     if (read.dropped > 0) {
         dialogs().messageDialog(
             tr("列表文件 \"%1\" 中有 %2 行太长（超过 %3 字节），不是文件路径，已略去")
-                .arg(displayName(absolutePath(path)))
+                .arg(shownPath)
                 .arg(read.dropped)
                 .arg(kMaxPlaylistEntry));
     }

@@ -44,6 +44,7 @@ class TTcpClient;
 class TTcpServer;
 class TCustomIpClient;
 class ExchangeLink;
+struct PlaylistRead;
 
 // What a key does: the button it presses, or a seek within the open track.
 enum class KeyAction { PlayPause, Play, Pause, Stop, Previous, Next, Loop, SeekBack, SeekForward };
@@ -222,6 +223,8 @@ class TVP2 : public QWidget {
     void playlistChoose();
     void playlistSave();
     void loadPlaylistFile(const std::string& path);
+    // What a read playlist left out (entries past the bound, lines too long), told in boxes.
+    void showPlaylistNotices(const std::string& path, const PlaylistRead& read);
     void setBroadcastMark(bool on);
     void removeShare();
 

@@ -15,6 +15,7 @@
 
 #include "FileSizeLimit.h"
 #include "PlayerHarness.h"
+#include "player/PlaylistFormat.h"
 #include "player/Texts.h"
 
 namespace fs = std::filesystem;
@@ -327,6 +328,29 @@ TEST_F(PlaylistPanelTest, ChooseLoadsOnlyExactVplAndLeavesTheVideoFilterForGood)
             "视频文件(*.mpg;*.mpeg;*.dat;*.avi;*.mp3)|*.mpg;*.mpeg;*.dat;*.avi;*.mp3|所有文件|*.*");
         EXPECT_EQ(ui.openRequests[1].options, kStandardOpenOptions);
     }
+}
+
+// A list past the bound keeps its first entries and says so once, whichever way it is loaded.
+TEST_F(PlaylistPanelTest, AnOverlongPlaylistKeepsTheBoundAndSaysSoOnce) {
+    const std::string big = program + "big.VPL";
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (std::size_t i = 0; i <= kMaxPlaylistEntries; ++i) out << "/m/" << i << ".mp3\r\n";
+    }
+    ui.messages.clear();
+    ui.openAnswers.push_back(std::vector<std::string>{big});
+    press(100, 183);
+    ASSERT_EQ(entries().size(), kMaxPlaylistEntries);
+    EXPECT_EQ(entries().back(), "/m/" + std::to_string(kMaxPlaylistEntries - 1) + ".mp3");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].toStdString().find(std::to_string(kMaxPlaylistEntries)),
+              std::string::npos);
+    EXPECT_NE(ui.messages[0].toStdString().find(big), std::string::npos);
+
+    ui.messages.clear();
+    window->openNamedFiles({big});
+    EXPECT_EQ(entries().size(), kMaxPlaylistEntries);
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(PlaylistPanelTest, SaveWritesBesideTheProgramAndReplacesWithoutAsking) {
