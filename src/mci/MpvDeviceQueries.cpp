@@ -22,12 +22,19 @@ std::string channelFilter(AudioChannels ch) {
 }  // namespace
 
 DWORD MpvDevice::lengthMs() {
+    if (handedLengthMs_) return *handedLengthMs_;
     if (!durationS_) durationS_ = number("duration");  // not announced yet
     const double seconds = durationS_.value_or(0);
     return seconds > 0 ? static_cast<DWORD>(std::llround(seconds * 1000)) : 0;
 }
 
-double MpvDevice::rawPositionMs() { return number("time-pos").value_or(0) * 1000; }
+double MpvDevice::rawPositionMs() {
+    const std::optional<double> seconds = number("time-pos");
+    if (!handedOver_) return seconds.value_or(0) * 1000;
+    // The cued element's time is negative by what of this device's media is still to be heard.
+    if (!cueLoaded_ || !seconds) return lastReportedMs_;
+    return lengthMs() + std::min(0.0, *seconds * 1000);
+}
 
 DWORD MpvDevice::positionMs() {
     const DWORD length = lengthMs();
@@ -148,6 +155,7 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     const std::string filter = channelFilter(channels);
     if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
     channels_ = channels;
+    if (handedOver_) return 0;  // the cued element plays with them from now on
     // Sound decoded before the change waits in libmpv's and the sound server's buffers, a few
     // hundred milliseconds of it. Going to where the device stands drops it: while playing, the
     // new channels are heard at once; while not, the next play starts with them.
