@@ -109,8 +109,8 @@ MCIERROR MpvDevice::reclaim() {
     atEnd_ = false;
     state_ = State::Seeking;
     heldMs_ = 0;
-    const bool ready = waitFor(Clock::now() + kOpenLimit,
-                               [this] { return failed_ || (loaded_ && restarted_); });
+    const bool ready =
+        waitFor(Clock::now() + kOpenLimit, [this] { return failed_ || (loaded_ && restarted_); });
     if (failed_ || !ready) return MCIERR_DEVICE_NOT_READY;
     state_ = State::Stopped;
     return 0;

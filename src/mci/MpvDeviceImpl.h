@@ -135,9 +135,9 @@ class MpvDevice final : public Device {
         int64_t entryId = 0;  // in the playlist; 0: not there
     };
     std::unique_ptr<Cue> cue_;
-    bool handedOver_ = false;  // the engine has left this device's media for the cue
-    bool cueLoaded_ = false;   // ... and has loaded the cue
-    bool cueFailed_ = false;   // ... which it then could not play
+    bool handedOver_ = false;              // the engine has left this device's media for the cue
+    bool cueLoaded_ = false;               // ... and has loaded the cue
+    bool cueFailed_ = false;               // ... which it then could not play
     std::optional<DWORD> handedLengthMs_;  // this device's length, kept once the engine moved on
     DeviceEvents* events_ = nullptr;
     std::string driverFile_;

@@ -79,9 +79,11 @@ class HeardWindowTest : public ::testing::Test {
     std::string makeWav(const std::string& name, double seconds, const QStringList& synth,
                         unsigned rate = kRate) {
         const std::string path = (dir / name).string();
-        QStringList args = {"-n", "-r", QString::number(rate), "-c", "2", "-b", "16",
-                            QString::fromStdString(path), "synth", QString::number(seconds)};
-        args << synth << "gain" << "-6";
+        QStringList args = {
+            "-n", "-r", QString::number(rate),        "-c",    "2",
+            "-b", "16", QString::fromStdString(path), "synth", QString::number(seconds)};
+        args << synth << "gain"
+             << "-6";
         EXPECT_EQ(QProcess::execute("sox", args), 0) << "sox did not make " << path;
         return path;
     }

@@ -370,9 +370,15 @@ TEST_F(CoreTest, TheNextEntryIsCuedThroughEveryChange) {
         {"looping turned off at the last entry", 3, true, [](PlayerCore& c) { c.toggleLoop(); },
          ""},
         {"a new list", 1, false,
-         [](PlayerCore& c) { c.replaceList({"/m/d.mp3", "/m/c.mp3", "/m/a.mp3"}); }, "/m/a.mp3"},
+         [](PlayerCore& c) {
+             c.replaceList({"/m/d.mp3", "/m/c.mp3", "/m/a.mp3"});
+         },
+         "/m/a.mp3"},
         {"files chosen in the dialog", 1, false,
-         [](PlayerCore& c) { c.openFiles({"/m/d.mp3", "/m/c.mp3"}); }, "/m/c.mp3"},
+         [](PlayerCore& c) {
+             c.openFiles({"/m/d.mp3", "/m/c.mp3"});
+         },
+         "/m/c.mp3"},
         {"stop keeps it", 0, false, [](PlayerCore& c) { c.stop(); }, "/m/b.mp3"},
     };
     for (const Case& c : cases) {

@@ -89,16 +89,16 @@ TEST_F(GaplessHeardTest, TheNextEntryFollowsWithoutAHole) {
         EXPECT_TRUE(dialogs.messages.empty());
         const Heard h = whatWasHeard(*sound);
         const double silenceMs = 1000.0 * h.longestSilence / kRate;
-        std::cout << c.what << ": heard " << h.seconds(kRate) << " s, longest silence "
-                  << silenceMs << " ms at " << double(h.silenceAt) / kRate << " s\n";
+        std::cout << c.what << ": heard " << h.seconds(kRate) << " s, longest silence " << silenceMs
+                  << " ms at " << double(h.silenceAt) / kRate << " s\n";
         EXPECT_LE(silenceMs, c.allowedSilenceMs);
         // Nothing of either lost, nothing heard twice.
         EXPECT_NEAR(h.seconds(kRate), 3.0, 0.03);
         // The first tone, then the second.
         const size_t third = kRate / 3;
         EXPECT_NEAR(sound->slice(h.first + third, third).frequency(0), 440, 10);
-        EXPECT_NEAR(sound->slice(h.last - 2 * third, third).frequency(0), c.secondIsWav48k ? 880 : 660,
-                    10);
+        EXPECT_NEAR(sound->slice(h.last - 2 * third, third).frequency(0),
+                    c.secondIsWav48k ? 880 : 660, 10);
         window.reset();
     }
 }
