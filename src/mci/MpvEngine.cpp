@@ -41,7 +41,9 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"input-terminal", "no"},
     {"force-window", "no"},
     {"hr-seek", "yes"},
-    {"gapless-audio", "no"},
+    // An element cued to follow another plays on from the same output without a pause; a new
+    // output only where the sound's format changes.
+    {"gapless-audio", "weak"},
     // Buffers as a desktop player sizes them, never smaller than libmpv's own: smaller ones break
     // up on a sound server as soon as the machine is busy, and wake the output threads several
     // times as often. Half a second on the sound server (libmpv's default is a tenth) halves the

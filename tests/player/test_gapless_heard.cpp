@@ -71,13 +71,11 @@ TEST_F(GaplessHeardTest, TheNextEntryFollowsWithoutAHole) {
         double allowedSilenceMs;
         bool secondIsWav48k;
     };
-    // mpv leaves none on the first pair and 10 ms on the second. This player leaves 10-17 ms on
-    // both on a busy machine (against 130-210 ms when every track had an output of its own): the
-    // bounds are what is reached, not yet what is wanted (5 and 15 ms). Under heavy load
-    // (several programs decoding at once on two cores) the join has been heard with 26-57 ms.
+    // What mpv leaves on the same files (none, and 10 ms where the output's rate changes), and
+    // 5 ms.
     const Case cases[] = {
-        {"MP3 to MP3 from one encoder", 20, false},
-        {"MP3 to a WAV file at 48 kHz", 20, true},
+        {"MP3 to MP3 from one encoder", 5, false},
+        {"MP3 to a WAV file at 48 kHz", 15, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
