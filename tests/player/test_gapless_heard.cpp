@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "HeardWindow.h"
@@ -43,6 +44,12 @@ Heard whatWasHeard(const WavSound& s) {
         }
     }
     return h;
+}
+
+// A click on a row of the list: the selection moves, and the list reports the click.
+void click(TVP2& w, int row) {
+    w.ListBox->SetItemIndex(row);
+    w.ListBoxClick();
 }
 
 class GaplessHeardTest : public HeardWindowTest {
@@ -119,6 +126,50 @@ TEST_F(GaplessHeardTest, AnEntryThatCannotPlayLeavesTheOneBeforeItWhole) {
     EXPECT_EQ(window->showname->text(), "bad.mp3");
     EXPECT_EQ(window->ListBox->ItemIndex(), 1);
     EXPECT_EQ(window->core().trackNo(), 1);
+}
+
+TEST_F(GaplessHeardTest, PreviousAndAClickPlayOnIntoTheRightEntry) {
+    struct Case {
+        const char* what;
+        int startRow;
+        std::function<void(TVP2&)> press;
+        int expectedRow;
+        double expectedHz;
+    };
+    const Case cases[] = {
+        {"a click two rows below", 0, [](TVP2& w) { click(w, 2); }, 2, 880},
+        {"previous", 1, [](TVP2& w) { w.pressButton(RegionId::Previous); }, 0, 440},
+        {"previous on the first entry replays it", 0,
+         [](TVP2& w) { w.pressButton(RegionId::Previous); }, 0, 440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> list = {makeWav("a.wav", 3, {"sine", "440"}),
+                                               makeWav("b.wav", 3, {"sine", "660"}),
+                                               makeWav("c.wav", 3, {"sine", "880"})};
+        MonitorRecording recording(dir / "monitor.wav");
+        ASSERT_TRUE(recording.started()) << "parec does not start";
+        start();
+        window->replaceList(list);
+        click(*window, c.startRow);
+        ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
+        QTest::qWait(500);
+        c.press(*window);
+        const auto shown = [&] {
+            return window->core().trackOpen() && window->core().trackNo() == c.expectedRow &&
+                   window->ListBox->ItemIndex() == c.expectedRow;
+        };
+        ASSERT_TRUE(runUntil(shown, 3000)) << "the entry was not opened";
+        // Long enough after the press for anything buffered before it to have been heard.
+        QTest::qWait(600);
+        const size_t heardAt = recording.framesSoFar();
+        recording.stop();
+        const std::optional<WavSound> sound = recording.sound();
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(sound->slice(heardAt - kRate / 5, kRate / 5).frequency(0), c.expectedHz, 10);
+        EXPECT_TRUE(dialogs.messages.empty());
+        window.reset();
+    }
 }
 
 }  // namespace
