@@ -23,7 +23,9 @@ MCIERROR MpvDevice::cue(std::unique_ptr<OpenRequest> request) {
     cue_ = std::make_unique<Cue>();
     cue_->source = source;
     cue_->driverFile = request->driverFile;
-    cue_->check = checkPlayableSound(source);
+    // Nothing else may wake the device before its media end: the answer does.
+    const uint64_t serial = serial_;
+    cue_->check = checkPlayableSound(source, [serial] { wakeLater(serial); });
     return 0;
 }
 
@@ -127,10 +129,11 @@ std::unique_ptr<Device> MpvDevice::takeCued() {
     next->channels_ = channels_;
     next->loaded_ = cueLoaded_;
     next->hasAudio_ = true;  // checked
-    // Its events go to the new device from here on.
-    mpv_set_wakeup_callback(ctx_, wakeupCallback, &next->wakeup_);
+    // Its events go to the new device from here on; it must be known by its serial before
+    // libmpv can call.
     next->wakeup_.serial = next->serial_;
     next->wakeup_.pending = true;
+    mpv_set_wakeup_callback(ctx_, wakeupCallback, &next->wakeup_);
     ctx_ = nullptr;
     cue_.reset();
     return next;

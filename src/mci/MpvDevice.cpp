@@ -70,6 +70,18 @@ void MpvDevice::wakeupCallback(void* data) {
         Qt::QueuedConnection);
 }
 
+void MpvDevice::wakeLater(uint64_t serial) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [serial] {
+            auto it = liveDevices.find(serial);
+            if (it != liveDevices.end()) it->second->drain();
+        },
+        Qt::QueuedConnection);
+}
+
 MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
     if (ctx_) return takeOver(events);  // handed over by the device this one followed
     const bool ownMedia = !media_.uri.empty();

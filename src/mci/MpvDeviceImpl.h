@@ -79,6 +79,8 @@ class MpvDevice final : public Device {
 
   private:
     static void wakeupCallback(void* data);
+    // From any thread: the device with this serial, if it still lives, drains on the GUI thread.
+    static void wakeLater(uint64_t serial);
     void queueWakeup() { wakeupCallback(&wakeup_); }
 
     void drain();

@@ -164,7 +164,8 @@ bool checkOnThisThread(const std::shared_ptr<StreamSource>& source) {
 
 }  // namespace
 
-std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source) {
+std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source,
+                                     std::function<void()> done) {
     {
         std::lock_guard guard(retiredLock);
         ++retiredCount;
@@ -172,8 +173,9 @@ std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source) {
     // A thread of its own rather than std::async, whose future would make whoever drops it wait.
     std::promise<bool> promise;
     std::future<bool> answer = promise.get_future();
-    std::thread([source, promise = std::move(promise)]() mutable {
+    std::thread([source, done = std::move(done), promise = std::move(promise)]() mutable {
         promise.set_value(checkOnThisThread(source));
+        if (done && !source->cancelled()) done();
         std::lock_guard guard(retiredLock);
         --retiredCount;
         retiredChanged.notify_all();

@@ -4,6 +4,7 @@
 #include <mpv/client.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ void waitForRetiredEngines(std::chrono::milliseconds limit);
 // Whether libmpv can play `source` as sound alone (no picture, not a playlist), found out on a
 // thread of its own with a silent handle, so that an element cued to follow another is known to
 // open before the playing one gives way to it. Bounded in time; false when it is not known.
-std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source);
+// `done` runs on that thread once the answer is known.
+std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source,
+                                     std::function<void()> done);
 
 }  // namespace mci
