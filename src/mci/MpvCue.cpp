@@ -1,7 +1,7 @@
 // The libmpv device's cue: the element its engine plays on into, without a pause, when the media
 // end. The cue is checked on a thread of its own first (libmpv drops the sound still buffered
 // when the entry after the last one fails, so an unplayable cue must never be reached), then
-// appended to the engine's playlist, where gapless audio joins it to the sound that plays. The
+// appended to the engine's playlist, which goes on into it as soon as the media end. The
 // device whose media are done stays open, stopped at its end, until it is closed; its engine then
 // goes to a new device for the cued element.
 #include "mci/EngineLog.h"

@@ -128,7 +128,7 @@ class MpvDevice final : public Device {
     int64_t entryId_ = 0;  // its entry in the engine's playlist
 
     // The element played on into: checked on a thread of its own, then added to the engine's
-    // playlist after this device's media, where libmpv's gapless audio joins the two.
+    // playlist after this device's media, which libmpv goes on into when they end.
     struct Cue {
         std::shared_ptr<StreamSource> source;
         std::string driverFile;

@@ -86,8 +86,8 @@ TEST_F(Cue, WhatCannotBePlayedOnIntoIsRefusedOrNotReached) {
         {"a missing file", "tone2s.wav", media("missing.mp3"), MCIERR_FILE_NOT_FOUND},
         {"from a device with a picture", "clip2s.mpg", media("short05.mp3"),
          MCIERR_UNSUPPORTED_FUNCTION},
-        {"a file that is no media (found out before the end)", "short05.mp3",
-         media("notmedia.mp3"), 0},
+        {"a file that is no media (found out before the end)", "short05.mp3", media("notmedia.mp3"),
+         0},
     };
     expectEngineErrors();  // the MPEG-1 clip's sound decoder complains after the seek into it
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <functional>
 
 #include "Fakes.h"
@@ -421,6 +422,19 @@ TEST_F(CoreTest, ACuedEntryThatAlreadySoundsIsShownByTheTickThatSeesTheEnd) {
     EXPECT_EQ(shown.title, "b.mp3");
     EXPECT_EQ(shown.selectedRow, 1);
     EXPECT_EQ(mci.currentCue(), "");  // the list ends after it
+}
+
+TEST_F(CoreTest, PauseAtTheEndAlsoStopsTheCuedEntryThatAlreadySounds) {
+    mci.playOnCues = true;
+    list({"/m/a.mp3", "/m/b.mp3"});
+    core.play();
+    tick();
+    mci.advance(1000000);  // the end, which no tick has seen yet
+    const size_t before = mci.commands.size();
+    core.pause();
+    EXPECT_FALSE(core.playing());
+    const std::vector<DWORD> sent(mci.commands.begin() + before, mci.commands.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), static_cast<DWORD>(MCI_STOP)), sent.end());
 }
 
 TEST_F(CoreTest, ACuedEntryThatCannotOpenGivesTheUsualMessage) {
