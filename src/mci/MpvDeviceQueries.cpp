@@ -155,12 +155,16 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     const std::string filter = channelFilter(channels);
     if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
     channels_ = channels;
-    if (handedOver_) return 0;  // the cued element plays with them from now on
+    // Once the engine has moved on to the cue, the rest of this device's media still sounds from
+    // the buffers, decoded with the old channels; loading it again to decode it anew would lose
+    // or repeat some of it, so the change is heard from the cue on (within the last second).
+    if (handedOver_ && !atEnd_) return 0;
     // Sound decoded before the change waits in libmpv's and the sound server's buffers, a few
     // hundred milliseconds of it. Going to where the device stands drops it: while playing, the
     // new channels are heard at once; while not, the next play starts with them.
-    if (state_ == State::Playing && !atEnd_) {
-        if (const std::optional<double> heard = number("time-pos")) {
+    if ((state_ == State::Playing && !atEnd_) || handedOver_) {
+        // While playing, or while the cue this device played on into already sounds.
+        if (const std::optional<double> heard = number("time-pos"); heard && *heard >= 0) {
             const std::string seconds = secondsText(*heard);
             const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
             // Without the drop the change is still heard, only later.

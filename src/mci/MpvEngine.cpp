@@ -41,10 +41,9 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"input-terminal", "no"},
     {"force-window", "no"},
     {"hr-seek", "yes"},
-    // A cued element (MpvCue.cpp) still plays on from the end of the one before without
-    // waiting; libmpv's gapless audio would save the ~10 ms of a new output at the join, but with
-    // it on, a change of channels is no longer heard at once (the buffered sound is not dropped).
-    {"gapless-audio", "no"},
+    // A cued element (MpvCue.cpp) plays on from the same output; a new output only where the
+    // sound's format changes.
+    {"gapless-audio", "weak"},
     // Buffers as a desktop player sizes them, never smaller than libmpv's own: smaller ones break
     // up on a sound server as soon as the machine is busy, and wake the output threads several
     // times as often. Half a second on the sound server (libmpv's default is a tenth) halves the

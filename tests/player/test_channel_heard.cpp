@@ -34,7 +34,9 @@ class ChannelHeardTest : public HeardWindowTest {
 };
 
 TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
-    const std::string first = makeClip("first.wav", 1.5);
+    // Long enough for the change to come before the engine decodes the second (the last second
+    // of a track is heard from buffers filled before it).
+    const std::string first = makeClip("first.wav", 3);
     const std::string second = makeClip("second.wav", 1.5);
     MonitorRecording recording(dir / "monitor.wav");
     ASSERT_TRUE(recording.started()) << "parec does not start";

@@ -78,12 +78,10 @@ TEST_F(GaplessHeardTest, TheNextEntryFollowsWithoutAHole) {
         double allowedSilenceMs;
         bool secondIsWav48k;
     };
-    // mpv leaves none on the first pair and 10 ms where the output's rate changes. This player
-    // leaves 10-12 ms on both (a new output at the join; see docs/PERFORMANCE.md), against
-    // 130-210 ms when it waited for two ticks and an open: the first pair's bound is what is
-    // reached, not what is wanted (5 ms).
+    // What mpv leaves on the same files (none, and 10 ms where the output's rate changes), and
+    // 5 ms.
     const Case cases[] = {
-        {"MP3 to MP3 from one encoder", 15, false},
+        {"MP3 to MP3 from one encoder", 5, false},
         {"MP3 to a WAV file at 48 kHz", 15, true},
     };
     for (const Case& c : cases) {
