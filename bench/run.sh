@@ -90,8 +90,10 @@ ff -f lavfi -i "sine=frequency=440:duration=$seconds" -ac 2 -b:a 128k "$mp3"
 ff -f lavfi -i "testsrc=duration=$seconds:size=320x240:rate=25" \
     -f lavfi -i "sine=frequency=330:duration=$seconds" -c:v mpeg1video -b:v 800k -c:a mp2 \
     -shortest "$mpg"
-ff -f lavfi -i "sine=frequency=440:duration=1" -ac 2 -b:a 128k "$work/first.mp3"
-ff -f lavfi -i "sine=frequency=660:duration=1" -ac 2 -b:a 128k "$work/second.mp3"
+# The list of the joins: two MP3s from one encoder, then a WAV file at another rate.
+ff -f lavfi -i "sine=frequency=440:duration=3" -ac 2 -b:a 128k "$work/first.mp3"
+ff -f lavfi -i "sine=frequency=660:duration=3" -ac 2 -b:a 128k "$work/second.mp3"
+ff -f lavfi -i "sine=frequency=880:duration=2" -ac 2 -ar 48000 "$work/third.wav"
 
 # Neither player reads the user's configuration, and neither meets the user's sound server.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
@@ -280,14 +282,26 @@ record() {  # record OUT COMMAND...: records while COMMAND runs
     kill "$rec"
     wait "$rec" 2>/dev/null || true
 }
+# Each line: the longest silence, the seconds of sound, the dropouts, then the silence at each
+# join (3 s: MP3 -> MP3, 6 s: MP3 -> WAV at 48 kHz).
+joins() {
+    local list=("$work/first.mp3" "$work/second.mp3" "$work/third.wav")
+    record "$work/gap.raw" "$inside" list "${list[@]}"
+    "$launch" gap "$work/gap.raw" 44100 3 6 >>"$work/gap.vuro" || true
+    record "$work/gap.raw" "${mpv_base[@]}" --no-video --ao=pulse "${list[@]}"
+    "$launch" gap "$work/gap.raw" 44100 3 6 >>"$work/gap.mpv" || true
+}
+# Next pressed a second into the first track: milliseconds until the second is heard on the
+# monitor (the player only: mpv has no button to press at a known moment here).
+next_heard() {
+    "$inside" next test_sink.monitor "$work/first.mp3" "$work/second.mp3" 660 \
+        >>"$work/next.vuro" 2>/dev/null || true
+}
 for i in $(seq "$rounds"); do
     (
         export PULSE_SERVER=unix:$work/pulse/native
-        record "$work/gap.raw" "$inside" list "$work/first.mp3" "$work/second.mp3"
-        "$launch" gap "$work/gap.raw" 44100 >>"$work/gap.vuro" || true
-        record "$work/gap.raw" "${mpv_base[@]}" --no-video --ao=pulse "$work/first.mp3" \
-            "$work/second.mp3"
-        "$launch" gap "$work/gap.raw" 44100 >>"$work/gap.mpv" || true
+        joins
+        next_heard
     )
 done
 "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1 || true
@@ -369,7 +383,9 @@ row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu
 row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "$work/cpu.mpg.mpv")" s 1.2
 row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.0
-row "silence between two tracks" "$(m 1 "$work/gap.vuro")" "$(m 1 "$work/gap.mpv")" ms ""
+row "silence at a join, MP3 -> MP3" "$(m 4 "$work/gap.vuro")" "$(m 4 "$work/gap.mpv")" ms ""
+row "silence at a join, MP3 -> WAV 48k" "$(m 5 "$work/gap.vuro")" "$(m 5 "$work/gap.mpv")" ms ""
+absolute "next: click to sound" "$(median <"$work/next.vuro")" ms 100
 absolute "hand-over of a second start" "$(median <"$work/handover.vuro")" ms 50
 absolute "  Audacious, same" "$(median <"$work/handover.aud")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000

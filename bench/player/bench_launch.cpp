@@ -7,10 +7,12 @@
 //   bench_launch first-audio WAV LIMIT_S -- PROGRAM ARGS...
 //       Runs PROGRAM, which writes its sound to the WAV file WAV, and prints the milliseconds
 //       from the fork to the first byte of sound in that file (not its header); then ends it.
-//   bench_launch gap RAW RATE
+//   bench_launch gap RAW RATE [JOIN_S...]
 //       RAW is a mono s16le recording at RATE Hz of consecutive tracks. Prints the longest run of
 //       silence between the first and the last sound, in milliseconds, the seconds of sound, and
-//       the dropouts: the runs of silence of 5 ms or more between the first and the last sound.
+//       the dropouts: the runs of silence of 5 ms or more between the first and the last sound;
+//       then, for each JOIN_S (seconds after the first sound where one track gives way to the
+//       next), the longest silence within 0.3 s of it.
 //   bench_launch threads PID SECONDS
 //       The processor time of the running process PID over the next SECONDS, per second, in
 //       milliseconds: "total main core ao demux pulse other", from /proc/PID/stat and each
@@ -171,7 +173,21 @@ int firstAudio(const std::string& wav, double limit, char** argv) {
     return 0;
 }
 
-int gap(const std::string& raw, double rate) {
+// The longest silence (ms) within 0.3 s of `at` seconds after the first sound.
+double silenceNear(const std::vector<int16_t>& samples, size_t first, double rate, double at,
+                   int threshold) {
+    const size_t from = first + static_cast<size_t>(std::max(0.0, at - 0.3) * rate);
+    const size_t to = std::min(samples.size(), first + static_cast<size_t>((at + 0.3) * rate));
+    size_t longest = 0, run = 0;
+    for (size_t i = from; i < to; ++i) {
+        run = std::abs(samples[i]) < threshold ? run + 1 : 0;
+        // A sine crosses zero for a sample or two: shorter runs are no silence.
+        if (run > 2) longest = std::max(longest, run);
+    }
+    return longest * 1000.0 / rate;
+}
+
+int gap(const std::string& raw, double rate, const std::vector<double>& joins) {
     std::ifstream in(raw, std::ios::binary);
     std::vector<int16_t> samples;
     int16_t s;
@@ -202,7 +218,9 @@ int gap(const std::string& raw, double rate) {
             run = 0;
         }
     }
-    std::printf("%.1f %.2f %zu\n", longest * 1000.0 / rate, (last - first + 1) / rate, dropouts);
+    std::printf("%.1f %.2f %zu", longest * 1000.0 / rate, (last - first + 1) / rate, dropouts);
+    for (double at : joins) std::printf(" %.1f", silenceNear(samples, first, rate, at, kThreshold));
+    std::printf("\n");
     return 0;
 }
 
@@ -291,7 +309,7 @@ int usage(const char* self) {
     std::fprintf(stderr,
                  "usage: %s run LIMIT_S -- PROGRAM...\n"
                  "       %s first-audio WAV LIMIT_S -- PROGRAM...\n"
-                 "       %s gap RAW RATE\n"
+                 "       %s gap RAW RATE [JOIN_S...]\n"
                  "       %s threads PID SECONDS\n",
                  self, self, self, self);
     return 64;
@@ -309,8 +327,10 @@ int main(int argc, char** argv) {
         if (char** program = programAt(3)) return run(std::atof(argv[2]), program);
     } else if (mode == "first-audio" && argc > 4) {
         if (char** program = programAt(4)) return firstAudio(argv[2], std::atof(argv[3]), program);
-    } else if (mode == "gap" && argc == 4) {
-        return gap(argv[2], std::atof(argv[3]));
+    } else if (mode == "gap" && argc >= 4) {
+        std::vector<double> joins;
+        for (int i = 4; i < argc; ++i) joins.push_back(std::atof(argv[i]));
+        return gap(argv[2], std::atof(argv[3]), joins);
     } else if (mode == "threads" && argc == 4) {
         return threads(std::atol(argv[2]), std::atof(argv[3]));
     }

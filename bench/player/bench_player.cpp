@@ -9,8 +9,16 @@
 //       thread in them, and the median of the five queries alone.
 //   bench_player list FILE...
 //       Plays the files as the playlist, one after another, and ends when the list has ended.
+//   bench_player next MONITOR FIRST SECOND HZ
+//       Plays the two files as the playlist and presses next a second into the first, while
+//       parec records the PulseAudio source MONITOR (the output sink's monitor); prints the
+//       milliseconds from the press to the first 10 ms of the recording where SECOND's tone of HZ
+//       is heard.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -18,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,11 +188,66 @@ int list(const std::vector<std::string>& files) {
     return s.dialogs.failed ? 2 : 0;
 }
 
+// The dominant frequency of a stretch of mono samples, from its zero crossings.
+double frequencyOf(const std::vector<int16_t>& samples, size_t from, size_t count, double rate) {
+    size_t crossings = 0;
+    for (size_t i = from + 1; i < from + count && i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
+    }
+    return crossings * rate / (2.0 * count);
+}
+
+int next(const QString& monitor, const std::string& first, const std::string& second, double hz) {
+    constexpr double kRate = 44100;
+    const std::string raw = QDir::temp().filePath("vuro-bench-next.raw").toStdString();
+    QProcess parec;
+    parec.setStandardOutputFile(QString::fromStdString(raw));
+    parec.start("parec", {"-d", monitor, "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                          "--latency-msec=5"});
+    if (!parec.waitForStarted(5000)) return 2;
+    auto recorded = [&] { return QFileInfo(QString::fromStdString(raw)).size() / 2; };
+    auto wait = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    for (int i = 0; recorded() == 0; ++i) {
+        if (i > 1000) return 2;  // nothing recorded in 5 s
+        wait(5);
+    }
+    Services s;
+    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    window.show();
+    window.replaceList({first, second});
+    window.pressButton(RegionId::Play);
+    while (!window.core().trackOpen() && !s.dialogs.failed) wait(5);
+    wait(1000);
+    const qint64 pressedAt = recorded();
+    window.pressButton(RegionId::Next);
+    wait(800);
+    parec.terminate();
+    parec.waitForFinished(3000);
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> samples;
+    for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
+    std::remove(raw.c_str());
+    const size_t window10ms = static_cast<size_t>(kRate / 100);
+    for (size_t f = static_cast<size_t>(pressedAt); f + window10ms < samples.size(); f += 44) {
+        if (std::abs(frequencyOf(samples, f, window10ms, kRate) - hz) < hz / 15) {
+            std::printf("%.1f\n", (f - static_cast<size_t>(pressedAt)) * 1000.0 / kRate);
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "the second tone was not heard\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ticks FILE SECONDS | list FILE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ticks FILE SECONDS | list FILE... | next MONITOR A B HZ\n",
+                     argv[0]);
         return 64;
     }
     StartSockets();
@@ -193,6 +257,8 @@ int main(int argc, char** argv) {
         QGuiApplication::setApplicationDisplayName(kApplicationTitle);
         if (std::strcmp(argv[1], "ticks") == 0 && argc == 4) {
             status = ticks(argv[2], std::atof(argv[3]));
+        } else if (std::strcmp(argv[1], "next") == 0 && argc == 6) {
+            status = next(argv[2], argv[3], argv[4], std::atof(argv[5]));
         } else if (std::strcmp(argv[1], "list") == 0) {
             status = list(std::vector<std::string>(argv + 2, argv + argc));
         } else {

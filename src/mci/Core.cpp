@@ -10,6 +10,7 @@
 #include "mci/Core.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -43,6 +44,8 @@ struct Slot {
     MCIDEVICEID id = 0;
     std::string alias;
     std::string typeName;
+    std::string cueName;  // the element the device plays on into, as the caller named it
+    std::string cueDriverFile;
     std::unique_ptr<Device> device;
     std::optional<DWORD_PTR> pending;  // the callback of a play waiting for its end
     SlotEvents events{*this};
@@ -85,6 +88,49 @@ constexpr CommandRule kCommands[] = {
 };
 
 constexpr auto kForever = std::chrono::hours(24 * 365);
+
+// A device whose engine already plays a closed device's cue, waiting for the open of that
+// element. Kept until the event loop runs next: the close and the open of a change of track come
+// one after the other.
+struct Parked {
+    std::string elementName;
+    std::string driverFile;
+    std::unique_ptr<Device> device;
+    uint64_t generation = 0;
+};
+Parked& parked = *new Parked;
+
+void retireParked() {
+    if (!parked.device) return;
+    parked.device->close(false);
+    parked.device.reset();
+}
+
+void park(const Slot& closed, std::unique_ptr<Device> device, std::string driverFile) {
+    retireParked();
+    parked.elementName = closed.cueName;
+    parked.driverFile = std::move(driverFile);
+    parked.device = std::move(device);
+    const uint64_t generation = ++parked.generation;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [generation] {
+                if (parked.generation == generation) retireParked();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+std::unique_ptr<Device> takeParked(const OpenRequest& request) {
+    if (!parked.device) return nullptr;
+    if (parked.elementName != request.elementName ||
+        !sameTextIgnoringCase(parked.driverFile, request.driverFile)) {
+        retireParked();
+        return nullptr;
+    }
+    return std::move(parked.device);
+}
 
 Slot* findSlot(MCIDEVICEID id) {
     for (auto& slot : devices) {
@@ -150,16 +196,18 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     request.driverFile = lowerAscii(*driverFile);
     DeviceFactory make = driverFor(request.driverFile);
     if (!make) return MCIERR_CANNOT_LOAD_DRIVER;
+    std::unique_ptr<Device> adopted;
+    if (byElement && !byType && element.stored) adopted = takeParked(request);
     if (byElement && !element.stored) {
         if (!driverTakesUnstoredElements(request.driverFile)) return nameError;
-    } else if (byElement) {
+    } else if (byElement && !adopted) {
         MCIERROR error = 0;
         request.reader = openElement(element, error);
         if (!request.reader) return error;
     }
 
     auto slot = std::make_unique<Slot>();
-    slot->device = make();
+    slot->device = adopted ? std::move(adopted) : make();
     if (!slot->device) return MCIERR_CANNOT_LOAD_DRIVER;
     if (MCIERROR error = slot->device->open(request, slot->events)) return error;
     slot->id = allocateId();
@@ -178,8 +226,29 @@ void closeSlot(Slot* which, bool wait) {
     std::unique_ptr<Slot> slot = std::move(*it);
     devices.erase(it);
     slot->finishPending(MCI_NOTIFY_ABORTED);
+    std::unique_ptr<Device> cued = slot->device->takeCued();
     slot->device->close(wait);
     slot->device.reset();
+    if (cued) park(*slot, std::move(cued), slot->cueDriverFile);
+}
+
+// What a cue resolves: as an open by element, for a driver that plays on.
+MCIERROR resolveCue(const std::string& name, OpenRequest& request) {
+    ElementName element;
+    request.elementName = name;
+    if (MCIERROR error = resolveElementName(name, element)) return error;
+    request.fileName = element.fileName;
+    request.extension = element.extension;
+    std::optional<std::string> type = deviceTypeForExtension(element.extension);
+    if (!type) return MCIERR_EXTENSION_NOT_FOUND;
+    request.typeName = *type;
+    std::optional<std::string> driverFile = driverFileForType(request.typeName);
+    if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
+    request.driverFile = lowerAscii(*driverFile);
+    if (!driverPlaysOn(request.driverFile)) return MCIERR_UNSUPPORTED_FUNCTION;
+    MCIERROR error = 0;
+    request.reader = openElement(element, error);
+    return request.reader ? 0 : error;
 }
 
 MCIERROR setDevice(Device& device, DWORD flags, MCI_SET_PARMS* p) {
@@ -371,7 +440,38 @@ MCIERROR mciSendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flagBits, D
     return runCommand(*slot, message, flags, params);
 }
 
+MCIERROR mciCue(MCIDEVICEID device, const char* elementName) {
+    Slot* slot = findSlot(device);
+    if (!slot) return MCIERR_INVALID_DEVICE_ID;
+    slot->device->update();
+    const std::string name = elementName ? elementName : "";
+    if (name == slot->cueName) return 0;  // a check under way goes on
+    slot->cueName.clear();
+    slot->cueDriverFile.clear();
+    if (name.empty()) return slot->device->cue(nullptr);
+    auto request = std::make_unique<OpenRequest>();
+    MCIERROR error = resolveCue(name, *request);
+    const std::string driverFile = request->driverFile;
+    if (error) {
+        slot->device->cue(nullptr);
+        return error;
+    }
+    if ((error = slot->device->cue(std::move(request)))) return error;
+    slot->cueName = name;
+    slot->cueDriverFile = driverFile;
+    return 0;
+}
+
+bool mciCueTaken(MCIDEVICEID device) {
+    Slot* slot = findSlot(device);
+    if (!slot) return false;
+    slot->device->update();
+    return slot->device->cueTaken();
+}
+
 void mciCloseAll() {
+    retireParked();
     while (!devices.empty()) closeSlot(devices.front().get(), true);
+    retireParked();
     settleDrivers(std::chrono::seconds(3));
 }

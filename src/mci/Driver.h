@@ -104,6 +104,18 @@ class Device {
         (void)open;
         return MCIERR_UNSUPPORTED_FUNCTION;
     }
+
+    // Playing on without a pause. `cue` names the element the device's engine plays on into when
+    // the media end, or when a play in progress is sought to the end (null: none); a driver that
+    // cannot refuses it. Once the engine has moved on, the device is stopped at its end and
+    // cueTaken() is true; at close, takeCued() hands over a device already open on the cued
+    // element (playing when its sound has begun), which the core gives to the next open of that
+    // element. The core calls open() on it once more, which then only takes the events.
+    virtual MCIERROR cue(std::unique_ptr<OpenRequest> request) {
+        return request ? MCIERR_UNSUPPORTED_FUNCTION : 0;
+    }
+    virtual bool cueTaken() const { return false; }
+    virtual std::unique_ptr<Device> takeCued() { return nullptr; }
 };
 
 using DeviceFactory = std::function<std::unique_ptr<Device>()>;
@@ -115,6 +127,9 @@ DeviceFactory driverFor(std::string_view driverFile);
 // Whether the driver plays elements that no file holds (a CD track named "TrackNN.cda"); such a
 // driver gets the name with no reader.
 bool driverTakesUnstoredElements(std::string_view driverFile);
+
+// Whether the driver's devices can be cued to play on into another element of that driver.
+bool driverPlaysOn(std::string_view driverFile);
 
 // Waits, at most `limit`, until every driver has finished tearing down the devices closed so far
 // (engines destroyed in the background). Defined in Drivers.cpp; for the end of the program.

@@ -17,11 +17,12 @@ struct DriverEntry {
     std::string_view file;
     std::unique_ptr<Device> (*make)();
     bool unstoredElements = false;
+    bool playsOn = false;  // a device can be cued to play on into the next element
 };
 
 constexpr DriverEntry kDrivers[] = {
-    {"mciqtz.drv", makeMpvDevice},      {"mciwave.drv", makeMpvDevice},
-    {"mciavi.drv", makeMpvDevice},      {"mciseq.drv", makeMidiDevice},
+    {"mciqtz.drv", makeMpvDevice, false, true}, {"mciwave.drv", makeMpvDevice, false, true},
+    {"mciavi.drv", makeMpvDevice, false, true}, {"mciseq.drv", makeMidiDevice},
     {"mcicda.drv", makeCdDevice, true},
 };
 
@@ -35,6 +36,13 @@ DeviceFactory driverFor(std::string_view driverFile) {
 }
 
 void settleDrivers(std::chrono::milliseconds limit) { waitForRetiredEngines(limit); }
+
+bool driverPlaysOn(std::string_view driverFile) {
+    for (const DriverEntry& entry : kDrivers) {
+        if (sameTextIgnoringCase(entry.file, driverFile)) return entry.playsOn;
+    }
+    return false;
+}
 
 bool driverTakesUnstoredElements(std::string_view driverFile) {
     for (const DriverEntry& entry : kDrivers) {

@@ -47,7 +47,7 @@ MpvDevice::MpvDevice(EngineMedia media) : serial_(nextSerial++), media_(std::mov
 
 MpvDevice::~MpvDevice() {
     liveDevices.erase(serial_);
-    retireEngine(ctx_, source_, false);
+    retireEngine(ctx_, streams_, false);
 }
 
 void MpvDevice::wakeupCallback(void* data) {
@@ -70,18 +70,35 @@ void MpvDevice::wakeupCallback(void* data) {
         Qt::QueuedConnection);
 }
 
+void MpvDevice::wakeLater(uint64_t serial) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [serial] {
+            auto it = liveDevices.find(serial);
+            if (it != liveDevices.end()) it->second->drain();
+        },
+        Qt::QueuedConnection);
+}
+
 MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
+    if (ctx_) return takeOver(events);  // handed over by the device this one followed
     const bool ownMedia = !media_.uri.empty();
     if (!request.reader && !ownMedia) return MCIERR_FILENAME_REQUIRED;
     events_ = &events;
     driverFile_ = request.driverFile;
+    streams_ = std::make_shared<ElementStreams>();
+    uri_ = media_.uri;
     if (!ownMedia) {
-        source_ = std::make_shared<StreamSource>(std::move(request.reader),
-                                                 elementUri(request.extension));
+        auto source = std::make_shared<StreamSource>(std::move(request.reader),
+                                                     elementUri(request.extension));
+        uri_ = source->uri();
+        streams_->add(std::move(source));
     }
     ctx_ = createEngine(request.fileName);
     if (!ctx_) return MCIERR_DRIVER_INTERNAL;
-    if (source_ && addElementStream(ctx_, source_.get()) < 0) return MCIERR_DRIVER_INTERNAL;
+    if (!ownMedia && addElementStreams(ctx_, streams_.get()) < 0) return MCIERR_DRIVER_INTERNAL;
     for (const auto& [name, value] : media_.options) {
         if (mpv_set_property_string(ctx_, name.c_str(), value.c_str()) < 0) {
             return MCIERR_DRIVER_INTERNAL;
@@ -96,9 +113,9 @@ MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
     mpv_observe_property(ctx_, 0, "core-idle", MPV_FORMAT_FLAG);
     mpv_observe_property(ctx_, 0, "duration", MPV_FORMAT_DOUBLE);
 
-    const char* load[] = {"loadfile", ownMedia ? media_.uri.c_str() : source_->uri().c_str(),
-                          nullptr};
+    const char* load[] = {"loadfile", uri_.c_str(), nullptr};
     if (mpv_command(ctx_, load) < 0) return MCIERR_DRIVER_INTERNAL;
+    entryId_ = integer("playlist/0/id");
     // Ready when the file is loaded and the first frames are decoded (the initial "seek").
     const bool ready =
         waitFor(Clock::now() + kOpenLimit, [this] { return failed_ || (loaded_ && restarted_); });
@@ -138,6 +155,7 @@ void MpvDevice::drain() {
     // it for whatever it queues after an empty answer, so an empty queue need not be asked again.
     const bool signalled = wakeup_.pending.exchange(false);
     if (wakeup_.serial != 0 && !signalled) {
+        tendCue();
         checkEnd();
         return;
     }
@@ -146,6 +164,7 @@ void MpvDevice::drain() {
         if (event->event_id == MPV_EVENT_NONE) break;
         handle(*event);
     }
+    tendCue();
     checkEnd();
 }
 
@@ -157,26 +176,23 @@ void MpvDevice::handle(const mpv_event& event) {
             break;
         }
         case MPV_EVENT_FILE_LOADED:
-            loaded_ = true;
+            if (handedOver_) {
+                cueLoaded_ = true;
+            } else {
+                loaded_ = true;
+            }
             break;
         case MPV_EVENT_PROPERTY_CHANGE:
             observed(*static_cast<const mpv_event_property*>(event.data));
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            if (handedOver_) break;
             restarted_ = true;
             if (state_ == State::Seeking) state_ = State::Stopped;
             break;
-        case MPV_EVENT_END_FILE: {
-            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (end->reason == MPV_END_FILE_REASON_ERROR) loadError_ = end->error;
-            // With keep-open a file never ends by itself: any end is a failure (an error, or a
-            // playlist handing over to its entries).
-            failed_ = true;
-            const bool wasPlaying = state_ == State::Playing;
-            state_ = State::NotReady;
-            if (wasPlaying && events_) events_->playFailed();
+        case MPV_EVENT_END_FILE:
+            endOfEntry(*static_cast<const mpv_event_end_file*>(event.data));
             break;
-        }
         case MPV_EVENT_SHUTDOWN:
             failed_ = true;
             state_ = State::NotReady;
@@ -186,7 +202,30 @@ void MpvDevice::handle(const mpv_event& event) {
     }
 }
 
+void MpvDevice::endOfEntry(const mpv_event_end_file& end) {
+    const bool error = end.reason == MPV_END_FILE_REASON_ERROR;
+    if (cue_ && cue_->entryId != 0 && end.playlist_entry_id == cue_->entryId) {
+        // The cued element, after the engine moved on to it: it could not be played after all.
+        if (error && handedOver_) cueFailed_ = true;
+        return;
+    }
+    // Entries that are no longer this device's (an element played before it, handed over).
+    if (entryId_ != 0 && end.playlist_entry_id != entryId_) return;
+    if (!error && cue_ && cue_->entryId != 0) {
+        handOver();  // the engine goes on with the cue, without a pause
+        return;
+    }
+    if (error) loadError_ = end.error;
+    // With keep-open a file never ends by itself: any other end is a failure (an error, or a
+    // playlist handing over to its entries).
+    failed_ = true;
+    const bool wasPlaying = state_ == State::Playing;
+    state_ = State::NotReady;
+    if (wasPlaying && events_) events_->playFailed();
+}
+
 void MpvDevice::observed(const mpv_event_property& property) {
+    if (handedOver_) return;  // what the engine says now is about the cued element
     const std::string_view name = property.name;
     const bool isFlag = property.format == MPV_FORMAT_FLAG;
     if (name == "eof-reached") {
@@ -205,10 +244,11 @@ void MpvDevice::checkEnd() {
     // With keep-open, libmpv pauses itself when the sound has really ended; a play started at
     // the end ends at once.
     if (state_ != State::Playing) return;
+    if (handedOver_ && !atEnd_ && !cueHeard()) return;
     // The observed eof-reached says when to look: it turns true only in the last fraction of a
     // second (and may lag a seek back from the end, so the reads decide). eof-reached is read
     // before "pause", whose option lookup costs over ten times a plain read.
-    if (!atEnd_ && !(eofSeen_ && flag("eof-reached") && flag("pause"))) return;
+    if (!handedOver_ && !atEnd_ && !(eofSeen_ && flag("eof-reached") && flag("pause"))) return;
     state_ = State::Stopped;
     atEnd_ = true;
     heldMs_ = lengthMs();
@@ -248,6 +288,15 @@ void MpvDevice::waitWhilePlaying(std::chrono::milliseconds limit) {
 
 MCIERROR MpvDevice::halt(State state) {
     if (failed_ || !ctx_) return MCIERR_DEVICE_NOT_READY;
+    if (handedOver_) {
+        // What sounds is the cued element's: it stops too, and this device stays at its end.
+        int yes = 1;
+        mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes);
+        atEnd_ = true;
+        heldMs_ = lengthMs();
+        if (state_ == State::Playing) state_ = state;
+        return 0;
+    }
     if (state_ == State::Playing) {
         heldMs_ = positionMs();
         int yes = 1;
@@ -270,8 +319,17 @@ MCIERROR MpvDevice::resume() {
 
 MCIERROR MpvDevice::seek(DWORD to, bool wait) {
     if (failed_ || !ctx_) return MCIERR_DEVICE_NOT_READY;
+    if (handedOver_) {
+        if (MCIERROR error = reclaim()) return error;
+    }
     const DWORD length = lengthMs();
     if (to > length) return MCIERR_OUTOFRANGE;
+    if (to == length && cue_) {
+        // Skipping a playing element to its end plays the cue at once; otherwise the element
+        // must stand at its end, which libmpv keeps only for the last entry of its playlist.
+        if (state_ == State::Playing) return skipToCue();
+        withdrawCue();
+    }
     int yes = 1;
     // A device that would not pause still seeks; it stands still once it gets there.
     if (const int error = mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes); error < 0) {

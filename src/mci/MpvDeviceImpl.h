@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,9 @@ class MpvDevice final : public Device {
 
     MCIERROR open(OpenRequest& request, DeviceEvents& events) override;
     void close(bool wait) override {
-        retireEngine(ctx_, source_, wait);
+        retireEngine(ctx_, streams_, wait);
         ctx_ = nullptr;
-        source_.reset();
+        streams_.reset();
     }
     void update() override { drain(); }
 
@@ -67,6 +68,10 @@ class MpvDevice final : public Device {
     MCIERROR setAudio(AudioChannels channels) override;
     AudioChannels audio() const override { return channels_; }
 
+    MCIERROR cue(std::unique_ptr<OpenRequest> request) override;
+    bool cueTaken() const override { return handedOver_; }
+    std::unique_ptr<Device> takeCued() override;
+
     void onWakeup() {
         wakeup_.queued = false;
         drain();
@@ -74,10 +79,23 @@ class MpvDevice final : public Device {
 
   private:
     static void wakeupCallback(void* data);
+    // From any thread: the device with this serial, if it still lives, drains on the GUI thread.
+    static void wakeLater(uint64_t serial);
     void queueWakeup() { wakeupCallback(&wakeup_); }
 
     void drain();
     void handle(const mpv_event& event);
+    void endOfEntry(const mpv_event_end_file& end);
+    // Cued elements (MpvCue.cpp).
+    void tendCue();
+    bool appendCue();
+    void dropCue();
+    void withdrawCue();
+    MCIERROR skipToCue();
+    MCIERROR reclaim();
+    void handOver();
+    bool cueHeard();
+    MCIERROR takeOver(DeviceEvents& events);
     void observed(const mpv_event_property& property);
     void checkEnd();
     MCIERROR halt(State state);
@@ -105,7 +123,24 @@ class MpvDevice final : public Device {
     const EngineMedia media_;  // played instead of the element when it has a URI
     Wakeup wakeup_;
     mpv_handle* ctx_ = nullptr;
-    std::shared_ptr<StreamSource> source_;
+    std::shared_ptr<ElementStreams> streams_;
+    std::string uri_;      // of the element this device plays
+    int64_t entryId_ = 0;  // its entry in the engine's playlist
+
+    // The element played on into: checked on a thread of its own, then added to the engine's
+    // playlist after this device's media, which libmpv goes on into when they end.
+    struct Cue {
+        std::shared_ptr<StreamSource> source;
+        std::string driverFile;
+        std::future<bool> check;
+        std::optional<bool> playable;
+        int64_t entryId = 0;  // in the playlist; 0: not there
+    };
+    std::unique_ptr<Cue> cue_;
+    bool handedOver_ = false;              // the engine has left this device's media for the cue
+    bool cueLoaded_ = false;               // ... and has loaded the cue
+    bool cueFailed_ = false;               // ... which it then could not play
+    std::optional<DWORD> handedLengthMs_;  // this device's length, kept once the engine moved on
     DeviceEvents* events_ = nullptr;
     std::string driverFile_;
 

@@ -22,12 +22,19 @@ std::string channelFilter(AudioChannels ch) {
 }  // namespace
 
 DWORD MpvDevice::lengthMs() {
+    if (handedLengthMs_) return *handedLengthMs_;
     if (!durationS_) durationS_ = number("duration");  // not announced yet
     const double seconds = durationS_.value_or(0);
     return seconds > 0 ? static_cast<DWORD>(std::llround(seconds * 1000)) : 0;
 }
 
-double MpvDevice::rawPositionMs() { return number("time-pos").value_or(0) * 1000; }
+double MpvDevice::rawPositionMs() {
+    const std::optional<double> seconds = number("time-pos");
+    if (!handedOver_) return seconds.value_or(0) * 1000;
+    // The cued element's time is negative by what of this device's media is still to be heard.
+    if (!cueLoaded_ || !seconds) return lastReportedMs_;
+    return lengthMs() + std::min(0.0, *seconds * 1000);
+}
 
 DWORD MpvDevice::positionMs() {
     const DWORD length = lengthMs();
@@ -148,11 +155,16 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
     const std::string filter = channelFilter(channels);
     if (mpv_set_property_string(ctx_, "af", filter.c_str()) < 0) return MCIERR_DRIVER_INTERNAL;
     channels_ = channels;
+    // Once the engine has moved on to the cue, the rest of this device's media still sounds from
+    // the buffers, decoded with the old channels; loading it again to decode it anew would lose
+    // or repeat some of it, so the change is heard from the cue on (within the last second).
+    if (handedOver_ && !atEnd_) return 0;
     // Sound decoded before the change waits in libmpv's and the sound server's buffers, a few
     // hundred milliseconds of it. Going to where the device stands drops it: while playing, the
     // new channels are heard at once; while not, the next play starts with them.
-    if (state_ == State::Playing && !atEnd_) {
-        if (const std::optional<double> heard = number("time-pos")) {
+    if ((state_ == State::Playing && !atEnd_) || handedOver_) {
+        // While playing, or while the cue this device played on into already sounds.
+        if (const std::optional<double> heard = number("time-pos"); heard && *heard >= 0) {
             const std::string seconds = secondsText(*heard);
             const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
             // Without the drop the change is still heard, only later.

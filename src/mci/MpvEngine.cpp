@@ -42,7 +42,9 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"input-terminal", "no"},
     {"force-window", "no"},
     {"hr-seek", "yes"},
-    {"gapless-audio", "no"},
+    // A cued element (MpvCue.cpp) plays on from the same output; a new output only where the
+    // sound's format changes.
+    {"gapless-audio", "weak"},
     // Buffers as a desktop player sizes them, never smaller than libmpv's own: smaller ones break
     // up on a sound server as soon as the machine is busy, and wake the output threads several
     // times as often. Half a second on the sound server (libmpv's default is a tenth) halves the
@@ -91,16 +93,21 @@ int retiredCount = 0;
 
 }  // namespace
 
-mpv_handle* createEngine(const std::string& title) {
+mpv_handle* createEngine(const std::string& title, bool silent) {
     // libmpv reads and writes numbers with the C locale; Qt may have set another.
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* ctx = mpv_create();
     if (!ctx) return nullptr;
     for (const auto& [name, value] : kOptions) mpv_set_option_string(ctx, name, value);
     nameStreamsForTheMixer();
-    setAudioOutput(ctx);
-    if (const char* vo = std::getenv("VURO_MCI_VO"); vo && *vo) {
-        mpv_set_option_string(ctx, "vo", vo);
+    if (silent) {
+        mpv_set_option_string(ctx, "ao", "null");
+        mpv_set_option_string(ctx, "vo", "null");
+    } else {
+        setAudioOutput(ctx);
+        if (const char* vo = std::getenv("VURO_MCI_VO"); vo && *vo) {
+            mpv_set_option_string(ctx, "vo", vo);
+        }
     }
     mpv_set_option_string(ctx, "force-media-title", title.c_str());
     if (mpv_initialize(ctx) < 0) {
@@ -110,17 +117,17 @@ mpv_handle* createEngine(const std::string& title) {
     return ctx;
 }
 
-void retireEngine(mpv_handle* ctx, std::shared_ptr<StreamSource> source, bool wait,
+void retireEngine(mpv_handle* ctx, std::shared_ptr<ElementStreams> streams, bool wait,
                   std::chrono::milliseconds limit) {
     if (!ctx) return;
     mpv_set_wakeup_callback(ctx, nullptr, nullptr);
-    if (source) source->cancel();
+    if (streams) streams->cancelAll();
     auto done = std::make_shared<bool>(false);
     {
         std::lock_guard guard(retiredLock);
         ++retiredCount;
     }
-    std::thread([ctx, source, done] {
+    std::thread([ctx, streams, done] {
         mpv_terminate_destroy(ctx);
         std::lock_guard guard(retiredLock);
         *done = true;
@@ -130,6 +137,69 @@ void retireEngine(mpv_handle* ctx, std::shared_ptr<StreamSource> source, bool wa
     if (!wait) return;
     std::unique_lock guard(retiredLock);
     retiredChanged.wait_for(guard, limit, [&] { return *done; });
+}
+
+namespace {
+
+constexpr auto kCheckLimit = std::chrono::seconds(8);
+
+bool playsAsSound(mpv_handle* ctx) {
+    int64_t count = 0, audio = 0, video = 0;
+    mpv_get_property(ctx, "playlist-count", MPV_FORMAT_INT64, &count);
+    mpv_get_property(ctx, "current-tracks/audio/id", MPV_FORMAT_INT64, &audio);
+    mpv_get_property(ctx, "current-tracks/video/id", MPV_FORMAT_INT64, &video);
+    int albumArt = 0;
+    mpv_get_property(ctx, "current-tracks/video/albumart", MPV_FORMAT_FLAG, &albumArt);
+    return count == 1 && audio > 0 && (video <= 0 || albumArt);
+}
+
+bool checkOnThisThread(const std::shared_ptr<StreamSource>& source) {
+    mpv_handle* ctx = createEngine("", true);
+    if (!ctx) return false;
+    ElementStreams streams;
+    streams.add(source);
+    bool playable = false;
+    const char* load[] = {"loadfile", source->uri().c_str(), nullptr};
+    if (addElementStreams(ctx, &streams) >= 0 && mpv_command(ctx, load) >= 0) {
+        const auto deadline = std::chrono::steady_clock::now() + kCheckLimit;
+        for (bool loaded = false; !source->cancelled();) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) break;
+            const mpv_event* event =
+                mpv_wait_event(ctx, std::chrono::duration<double>(left).count());
+            if (event->event_id == MPV_EVENT_FILE_LOADED) loaded = true;
+            if (event->event_id == MPV_EVENT_END_FILE || event->event_id == MPV_EVENT_SHUTDOWN) {
+                break;
+            }
+            if (loaded && event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+                playable = playsAsSound(ctx);
+                break;
+            }
+        }
+    }
+    mpv_terminate_destroy(ctx);
+    return playable;
+}
+
+}  // namespace
+
+std::future<bool> checkPlayableSound(std::shared_ptr<StreamSource> source,
+                                     std::function<void()> done) {
+    {
+        std::lock_guard guard(retiredLock);
+        ++retiredCount;
+    }
+    // A thread of its own rather than std::async, whose future would make whoever drops it wait.
+    std::promise<bool> promise;
+    std::future<bool> answer = promise.get_future();
+    std::thread([source, done = std::move(done), promise = std::move(promise)]() mutable {
+        promise.set_value(checkOnThisThread(source));
+        if (done && !source->cancelled()) done();
+        std::lock_guard guard(retiredLock);
+        --retiredCount;
+        retiredChanged.notify_all();
+    }).detach();
+    return answer;
 }
 
 void waitForRetiredEngines(std::chrono::milliseconds limit) {

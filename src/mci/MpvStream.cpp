@@ -8,7 +8,7 @@ namespace mci {
 namespace {
 
 struct OpenStream {
-    StreamSource* source;
+    std::shared_ptr<StreamSource> source;
     int64_t offset = 0;
 };
 
@@ -36,8 +36,8 @@ int64_t sizeFn(void* cookie) {
 void closeFn(void* cookie) { delete static_cast<OpenStream*>(cookie); }
 
 int openFn(void* userData, char* uri, mpv_stream_cb_info* info) {
-    auto* source = static_cast<StreamSource*>(userData);
-    if (source->cancelled() || source->uri() != uri) return MPV_ERROR_LOADING_FAILED;
+    std::shared_ptr<StreamSource> source = static_cast<ElementStreams*>(userData)->find(uri);
+    if (!source || source->cancelled()) return MPV_ERROR_LOADING_FAILED;
     info->cookie = new OpenStream{source};
     info->read_fn = readFn;
     info->seek_fn = seekFn;
@@ -70,16 +70,41 @@ int64_t StreamSource::size() {
     return reader_->size();
 }
 
-int addElementStream(mpv_handle* ctx, StreamSource* source) {
-    return mpv_stream_cb_add_ro(ctx, "vuro", source, openFn);
+void ElementStreams::add(std::shared_ptr<StreamSource> source) {
+    std::lock_guard guard(lock_);
+    sources_.push_back(std::move(source));
+}
+
+std::shared_ptr<StreamSource> ElementStreams::find(const std::string& uri) {
+    std::lock_guard guard(lock_);
+    for (const auto& source : sources_) {
+        if (source->uri() == uri) return source;
+    }
+    return nullptr;
+}
+
+void ElementStreams::remove(const std::string& uri) {
+    std::lock_guard guard(lock_);
+    std::erase_if(sources_, [&](const auto& source) { return source->uri() == uri; });
+}
+
+void ElementStreams::cancelAll() {
+    std::lock_guard guard(lock_);
+    for (const auto& source : sources_) source->cancel();
+}
+
+int addElementStreams(mpv_handle* ctx, ElementStreams* streams) {
+    return mpv_stream_cb_add_ro(ctx, "vuro", streams, openFn);
 }
 
 std::string elementUri(const std::string& extension) {
+    static std::atomic<uint64_t> counter{0};
     std::string ext;
     for (char c : extension) {
         if (std::isalnum(static_cast<unsigned char>(c)) && ext.size() < 16) ext += c;
     }
-    return ext.empty() ? "vuro://element" : "vuro://element." + ext;
+    const std::string base = "vuro://" + std::to_string(++counter) + "/element";
+    return ext.empty() ? base : base + "." + ext;
 }
 
 }  // namespace mci

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "mci/ElementReader.h"
 
@@ -34,13 +35,28 @@ class StreamSource {
     std::atomic<bool> cancelled_{false};
 };
 
-// Registers the "vuro" protocol on `ctx`, serving `source->uri()` only; any other URI (a
-// reference inside the media, a playlist entry) fails to open. `source` must stay alive until
-// the handle is destroyed. Returns an mpv error code (0 on success).
-int addElementStream(mpv_handle* ctx, StreamSource* source);
+// The elements one handle may read: the one it opened, and the one cued to play on after it.
+// Thread-safe; kept alive until the handle is destroyed.
+class ElementStreams {
+  public:
+    void add(std::shared_ptr<StreamSource> source);
+    std::shared_ptr<StreamSource> find(const std::string& uri);
+    void remove(const std::string& uri);
+    // Makes every read of every element fail at once (close, open timeout).
+    void cancelAll();
 
-// A URI for an element whose extension is `extension` ("vuro://element.mp3"); the extension
-// helps the demuxers probe, and is reduced to letters and digits.
+  private:
+    std::mutex lock_;
+    std::vector<std::shared_ptr<StreamSource>> sources_;
+};
+
+// Registers the "vuro" protocol on `ctx`, serving the URIs of `streams` only; any other URI (a
+// reference inside the media, a playlist entry) fails to open. `streams` must stay alive until
+// the handle is destroyed. Returns an mpv error code (0 on success).
+int addElementStreams(mpv_handle* ctx, ElementStreams* streams);
+
+// A URI for an element whose extension is `extension` ("vuro://3/element.mp3"), unique in the
+// program; the extension helps the demuxers probe, and is reduced to letters and digits.
 std::string elementUri(const std::string& extension);
 
 }  // namespace mci

@@ -263,3 +263,13 @@ MCIERROR mciSendString(const char* command, char* returnBuffer, unsigned returnL
 
 // Closes every open device (for the end of the program and for tests).
 void mciCloseAll();
+
+// Playing on without a pause (this library's own addition). Names the element that the device
+// plays on into when its media end, or at once when a play in progress is sought to its end;
+// null or empty: none. The element is resolved as an open by element would; only a device whose
+// driver plays on takes it (else MCIERR_UNSUPPORTED_FUNCTION). Once the device has played on,
+// it stands stopped at its end, and the next MCI_OPEN of the same element name (after the close
+// of that device, before the event loop runs again) takes over the sound that already plays.
+MCIERROR mciCue(MCIDEVICEID device, const char* elementName);
+// Whether the device's media are done and its sound has moved on to its cue.
+bool mciCueTaken(MCIDEVICEID device);

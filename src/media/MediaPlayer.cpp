@@ -68,6 +68,7 @@ void TMediaPlayer::Open() {
     if (Shareable) flags |= MCI_OPEN_SHAREABLE;
 
     parms.dwCallback = callback_;
+    openedPlaying_ = false;
     lastError_ = mci_.sendCommand(0, MCI_OPEN, flags, asParam(parms));
     if (lastError_ != 0) {
         std::string text(kErrorTextSize, '\0');
@@ -82,8 +83,16 @@ void TMediaPlayer::Open() {
     gatherDeviceCaps();
     querySourceAndDestination();
     if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(MCI_FORMAT_TMSF);
-    Mode();
+    openedPlaying_ = Mode() == mpPlaying;
 }
+
+void TMediaPlayer::Cue(const std::string& fileName) {
+    if (deviceId_ == 0 || DeviceType != dtAutoSelect) return;
+    // Refused or not, the file still opens when its turn comes; only the pause remains.
+    mci_.cue(deviceId_, fileName);
+}
+
+bool TMediaPlayer::CueTaken() { return deviceId_ != 0 && mci_.cueTaken(deviceId_); }
 
 void TMediaPlayer::gatherDeviceCaps() {
     auto query = [this](DWORD item) {

@@ -22,6 +22,18 @@ class MciLayer {
     // A UNC path's host is reached through `address`, the address the path came from, when its
     // name cannot be looked up. Anything that is not a UNC path is ignored.
     virtual void setUncPathSource(const std::string& uncPath, const std::string& address) = 0;
+    // The element `device` plays on into, without a pause, when its media end (empty: none).
+    // A layer that cannot play on refuses.
+    virtual MCIERROR cue(MCIDEVICEID device, const std::string& elementName) {
+        (void)device;
+        (void)elementName;
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+    // Whether the device's media are done and its sound has moved on to its cue.
+    virtual bool cueTaken(MCIDEVICEID device) {
+        (void)device;
+        return false;
+    }
 };
 
 // The real library.
@@ -34,6 +46,8 @@ class SystemMciLayer : public MciLayer {
     void unregisterTarget(DWORD_PTR callback) override;
     MCIERROR sendString(const std::string& command) override;
     void setUncPathSource(const std::string& uncPath, const std::string& address) override;
+    MCIERROR cue(MCIDEVICEID device, const std::string& elementName) override;
+    bool cueTaken(MCIDEVICEID device) override;
 };
 
 // Closes every device still open, at the end of the program (never from static destructors).
@@ -104,6 +118,15 @@ class TMediaPlayer : private MciNotifyTarget {
     void SetNotify(bool value);
     uint8_t NotifyValue() const { return notifyValue_; }
 
+    // Playing on without a pause. Cue names the file that follows the open one when its media
+    // end (empty: none); nothing is sent without an open device or with a chosen device type,
+    // and a cue the layer refuses only means a pause between the two. CueTaken: the open
+    // device's media are done and the cued file already sounds; the next Open of that file
+    // takes it over, playing (OpenedPlaying).
+    void Cue(const std::string& fileName);
+    bool CueTaken();
+    bool OpenedPlaying() const { return openedPlaying_; }
+
     // State, exposed for tests and diagnostics.
     MCIDEVICEID DeviceID() const { return deviceId_; }
     bool IsOpen() const { return isOpen_; }
@@ -130,4 +153,5 @@ class TMediaPlayer : private MciNotifyTarget {
     bool notifyArmed_ = false;
     uint8_t notifyValue_ = nvSuccessful;
     bool hasVideo_ = false;
+    bool openedPlaying_ = false;
 };

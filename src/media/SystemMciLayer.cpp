@@ -25,4 +25,10 @@ void SystemMciLayer::setUncPathSource(const std::string& uncPath, const std::str
     if (const auto unc = parseUnc(uncPath)) setUncHostFallback(unc->host, address);
 }
 
+MCIERROR SystemMciLayer::cue(MCIDEVICEID device, const std::string& elementName) {
+    return mciCue(device, elementName.c_str());
+}
+
+bool SystemMciLayer::cueTaken(MCIDEVICEID device) { return mciCueTaken(device); }
+
 void closeAllMediaDevices() { mciCloseAll(); }

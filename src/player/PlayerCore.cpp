@@ -99,9 +99,33 @@ PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
 
 PlayerView PlayerCore::tick() {
     if (!playing_) return {};
-    if (trackopen_) return showProgress();
+    if (trackopen_) {
+        PlayerView view = showProgress();
+        // The next entry already sounds, right after the end: it is shown now, not a tick later.
+        if (!trackopen_ && trackno_ <= static_cast<int>(entries_.size()) - 1 &&
+            player_.CueTaken()) {
+            view.merge(openTrack());
+        }
+        return view;
+    }
     if (trackno_ > static_cast<int>(entries_.size()) - 1) return listEnded();
     return openTrack();
+}
+
+int PlayerCore::nextEntry() const {
+    if (!trackopen_) return -1;
+    // What the tick that sees the end does with trackno and stepdir.
+    const int count = static_cast<int>(entries_.size());
+    int next = std::max(0, trackno_ + stepdir_);
+    if (looping_ && next > count - 1) next = 0;
+    return next <= count - 1 ? next : -1;
+}
+
+// The media layer plays the next entry on from the end of this one without a pause; whatever
+// changes which entry that is tells it again.
+void PlayerCore::cueNext() {
+    const int next = nextEntry();
+    player_.Cue(next < 0 ? std::string() : entries_[static_cast<size_t>(next)]);
 }
 
 PlayerView PlayerCore::showProgress() {
@@ -147,9 +171,11 @@ PlayerView PlayerCore::openTrack() {
     player_.FileName = entries_[static_cast<size_t>(trackno_)];
     try {
         player_.Open();
-        if (channel_ != AudioChannel::Stereo) applyChannel();
+        // A track that took over the sound already playing has the channels it played with.
+        if (channel_ != AudioChannel::Stereo && !player_.OpenedPlaying()) applyChannel();
         player_.Play();
         trackopen_ = true;
+        cueNext();
     } catch (...) {
         player_.Close();
         playing_ = false;
@@ -177,6 +203,7 @@ PlayerView PlayerCore::selectRow(int row) {
     if (trackopen_) {
         // The tick that sees the end steps one on, onto the chosen row.
         trackno_ = row - 1;
+        cueNext();
         player_.SetPosition(player_.Length());
     } else {
         trackno_ = row;
@@ -185,16 +212,22 @@ PlayerView PlayerCore::selectRow(int row) {
     return {};
 }
 
+void PlayerCore::setEntries(std::vector<std::string> entries) { entries_ = std::move(entries); }
+
 PlayerView PlayerCore::replaceList(std::vector<std::string> entries) {
-    entries_ = std::move(entries);
+    setEntries(std::move(entries));
+    cueNext();
     PlayerView view;
     view.listChanged = true;
     return view;
 }
 
 PlayerView PlayerCore::openFiles(std::vector<std::string> files) {
-    PlayerView view = replaceList(std::move(files));
+    setEntries(std::move(files));
     trackno_ = 0;
+    cueNext();
+    PlayerView view;
+    view.listChanged = true;
     view.title = player_.FileName;
     return view;
 }
@@ -208,8 +241,11 @@ PlayerView PlayerCore::playFiles(std::vector<std::string> files) {
 }
 
 PlayerView PlayerCore::openNetworkPath(const std::string& path) {
-    PlayerView view = replaceList({path});
+    setEntries({path});
     trackno_ = 0;
+    cueNext();
+    PlayerView view;
+    view.listChanged = true;
     view.title = std::string();
     return view;
 }
@@ -218,6 +254,7 @@ PlayerView PlayerCore::deleteRow(int row) {
     PlayerView view;
     if (row < 0 || row >= static_cast<int>(entries_.size())) return view;
     entries_.erase(entries_.begin() + row);
+    cueNext();
     view.deletedRow = row;
     // A list box would select the next entry; a second press must not delete it unseen.
     select(view, -1);
@@ -236,12 +273,17 @@ PlayerView PlayerCore::seekTo(double fraction) {
     return {};
 }
 
-void PlayerCore::toggleLoop() { looping_ = !looping_; }
+void PlayerCore::toggleLoop() {
+    looping_ = !looping_;
+    cueNext();
+}
 
 void PlayerCore::moveToEnd(int step) {
     if (!trackopen_) return;
-    player_.SetPosition(player_.Length());
+    // The step is known before the seek, so that the entry it leads to sounds at once.
     stepdir_ = step;
+    cueNext();
+    player_.SetPosition(player_.Length());
 }
 
 void PlayerCore::previous() { moveToEnd(-1); }
@@ -263,6 +305,8 @@ void PlayerCore::play() {
 void PlayerCore::pause() {
     if (!playing_) return;
     player_.Pause();
+    // A track at its end no longer plays, but the next entry may already sound on after it.
+    if (trackopen_ && player_.CueTaken()) player_.Stop();
     playing_ = false;
 }
 
@@ -329,8 +373,10 @@ PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string&
     // The broadcaster names itself by its computer name, which this machine may not resolve;
     // the address it answered from reaches the same share.
     mci_.setUncPathSource(line, peer);
-    view = replaceList({line});
+    setEntries({line});
     trackno_ = 0;
+    cueNext();
+    view.listChanged = true;
     view.title = player_.FileName;  // the new title comes when the path opens
     playing_ = true;
     return view;

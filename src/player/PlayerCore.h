@@ -113,7 +113,13 @@ class PlayerCore : public QObject {
     // Changes no call of the window asked for (answers from peers). Painted by the window.
     std::function<void(const PlayerView&)> onChange;
 
+    // The entry the sequencer opens after the open track, when it ends as things stand now;
+    // -1: none (nothing open, or the list ends).
+    int nextEntry() const;
+
   private:
+    void cueNext();
+    void setEntries(std::vector<std::string> entries);
     PlayerView openTrack();
     PlayerView showProgress();
     PlayerView listEnded();

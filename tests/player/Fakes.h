@@ -140,6 +140,26 @@ class FakeMci : public MciLayer {
     void setUncPathSource(const std::string& uncPath, const std::string& address) override {
         uncSources.emplace_back(uncPath, address);
     }
+    // The cue of each device, as last set. With playOnCues, a device at its end with a cue
+    // reports it taken, as the library does once the cued sound follows.
+    std::map<MCIDEVICEID, std::string> cues;
+    bool playOnCues = false;
+    MCIERROR cue(MCIDEVICEID device, const std::string& elementName) override {
+        if (!devices.count(device)) return MCIERR_INVALID_DEVICE_ID;
+        cues[device] = elementName;
+        return 0;
+    }
+    bool cueTaken(MCIDEVICEID device) override {
+        auto it = devices.find(device);
+        return playOnCues && it != devices.end() && it->second.position == it->second.length &&
+               !cues[device].empty();
+    }
+    // The open device's cue; empty without one.
+    std::string currentCue() {
+        if (devices.empty()) return "";
+        auto it = cues.find(devices.rbegin()->first);
+        return it == cues.end() ? "" : it->second;
+    }
 
   private:
     QObject poster_;

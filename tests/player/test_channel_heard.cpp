@@ -1,59 +1,15 @@
 // The channel mark as a listener hears it: the window on the real MCI library plays a list of two
 // stereo clips to the private PulseAudio server, and the null sink's monitor is recorded while
-// 左声道 is chosen during the first. The second clip is a device of its own, which opens in stereo.
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QStringList>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+// 左声道 is chosen during the first. The second clip plays on from the first with the channels
+// chosen.
 #include <iostream>
-#include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "PlayerHarness.h"
-#include "TestSink.h"
-#include "WavSound.h"
+#include "HeardWindow.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using mcitest::WavSound;
-
-constexpr unsigned kRate = 44100;
-constexpr size_t kFrameBytes = 2 * sizeof(int16_t);  // 16-bit stereo
-
-// parec on the sink's monitor into a WAV file whose size tells, at any moment, how much of the
-// monitor has been heard so far.
-class MonitorRecording {
-  public:
-    explicit MonitorRecording(fs::path path) : path_(std::move(path)) {
-        fs::remove(path_);
-        parec_.start("parec", {"-d", "test_sink.monitor", "--file-format=wav", "--format=s16le",
-                               "--rate=" + QString::number(kRate), "--channels=2",
-                               "--latency-msec=5", QString::fromStdString(path_.string())});
-    }
-    ~MonitorRecording() { stop(); }
-
-    size_t framesSoFar() const {
-        std::error_code error;
-        const auto size = fs::file_size(path_, error);
-        return error ? 0 : size / kFrameBytes;
-    }
-    bool started() { return parec_.waitForStarted(5000); }
-    void stop() {
-        if (parec_.state() == QProcess::NotRunning) return;
-        parec_.terminate();
-        parec_.waitForFinished(3000);
-    }
-    std::optional<WavSound> sound() const { return mcitest::readWav(path_.string()); }
-
-  private:
-    fs::path path_;
-    QProcess parec_;
-};
+using namespace heard;
 
 // What one stretch of the recording held on each channel, as root mean square levels.
 struct Levels {
@@ -69,54 +25,18 @@ std::ostream& operator<<(std::ostream& out, const Levels& l) {
     return out << "left " << l.left << ", right " << l.right;
 }
 
-class ChannelHeardTest : public ::testing::Test {
+class ChannelHeardTest : public HeardWindowTest {
   protected:
-    SystemMciLayer mci;
-    FakeVolume volume;
-    FakeShare share;
-    FakeDialogs dialogs;
-    std::unique_ptr<TVP2> window;
-    fs::path dir;
-
-    void SetUp() override {
-        ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs against the private PulseAudio";
-        ASSERT_TRUE(mcitest::resetTestSink());
-        const char* home = std::getenv("HOME");
-        dir = fs::path(home ? home : fs::temp_directory_path().string()) / "channel-heard";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { window.reset(); }
-
-    // 440 Hz on the left, 1000 Hz on the right, at -6 dBFS.
+    // 440 Hz on the left, 1000 Hz on the right.
     std::string makeClip(const std::string& name, double seconds) {
-        const std::string path = (dir / name).string();
-        const int status = QProcess::execute(
-            "sox", {"-n", "-r", QString::number(kRate), "-c", "2", "-b", "16",
-                    QString::fromStdString(path), "synth", QString::number(seconds), "sine", "440",
-                    "sine", "1000", "gain", "-6"});
-        EXPECT_EQ(status, 0) << "sox did not make " << path;
-        return path;
-    }
-    void start() {
-        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
-        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro",
-                                                     std::vector<std::string>{}});
-        window->show();
-    }
-    // Runs the event loop (the window's timers and the library's notifications) until done().
-    template <class Done>
-    bool runUntil(Done done, int limitMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < limitMs) QTest::qWait(5);
-        return done();
+        return makeWav(name, seconds, {"sine", "440", "sine", "1000"});
     }
 };
 
 TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
-    const std::string first = makeClip("first.wav", 1.5);
+    // Long enough for the change to come before the engine decodes the second (the last second
+    // of a track is heard from buffers filled before it).
+    const std::string first = makeClip("first.wav", 3);
     const std::string second = makeClip("second.wav", 1.5);
     MonitorRecording recording(dir / "monitor.wav");
     ASSERT_TRUE(recording.started()) << "parec does not start";
@@ -132,12 +52,11 @@ TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
     const size_t changedAt = recording.framesSoFar();
     window->N_LeftClick();
     ASSERT_TRUE(window->N_Left->isChecked());
-    // The sequencer opens the next track a tick after it saw the first end: the recording up to
-    // that end holds nothing of the second.
-    ASSERT_TRUE(runUntil(
-        [&] { return window->core().trackNo() == 1 && !window->core().trackOpen(); }, 3000))
+    // The second track plays on from the end of the first, which the sequencer sees at most a
+    // tick later: the recording up to then holds at most a tick of the second.
+    ASSERT_TRUE(runUntil([&] { return window->core().trackNo() == 1; }, 3000))
         << "the first track did not end";
-    const size_t firstEndedAt = recording.framesSoFar();
+    const size_t firstEndedAt = recording.framesSoFar() - kRate / 10;
     ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000))
         << "the second track did not open";
     ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 3000)) << "the list did not end";

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <functional>
 
 #include "Fakes.h"
 #include "player/PlayerCore.h"
+#include "player/Texts.h"
 
 namespace {
 
@@ -341,6 +344,113 @@ TEST(TimeTextTest, HoursMinutesSecondsWithoutLeadingZeros) {
         {3599999, "0:59:59"}, {3600000, "1:0:0"}, {3725000, "1:2:5"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(TimeText(ms), text) << ms;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreTest, TheNextEntryIsCuedThroughEveryChange) {
+    struct Case {
+        const char* what;
+        int startRow;
+        bool loop;
+        std::function<void(PlayerCore&)> change;
+        std::string cued;  // empty: none, the list ends after this track
+    };
+    const Case cases[] = {
+        {"the entry after the open one", 0, false, nullptr, "/m/b.mp3"},
+        {"previous steps back", 2, false, [](PlayerCore& c) { c.previous(); }, "/m/b.mp3"},
+        {"previous on the first replays it", 0, true, [](PlayerCore& c) { c.previous(); },
+         "/m/a.mp3"},
+        {"a click on a row", 0, false, [](PlayerCore& c) { c.selectRow(3); }, "/m/d.mp3"},
+        {"the next entry deleted", 0, false, [](PlayerCore& c) { c.deleteRow(1); }, "/m/c.mp3"},
+        {"the last entry without looping", 3, false, nullptr, ""},
+        {"looping turned on at the last entry", 3, false, [](PlayerCore& c) { c.toggleLoop(); },
+         "/m/a.mp3"},
+        {"looping turned off at the last entry", 3, true, [](PlayerCore& c) { c.toggleLoop(); },
+         ""},
+        {"a new list", 1, false,
+         [](PlayerCore& c) {
+             c.replaceList({"/m/d.mp3", "/m/c.mp3", "/m/a.mp3"});
+         },
+         "/m/a.mp3"},
+        {"files chosen in the dialog", 1, false,
+         [](PlayerCore& c) {
+             c.openFiles({"/m/d.mp3", "/m/c.mp3"});
+         },
+         "/m/c.mp3"},
+        {"stop keeps it", 0, false, [](PlayerCore& c) { c.stop(); }, "/m/b.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMci fresh;
+        fresh.lengths = mci.lengths;
+        TMediaPlayer mp(fresh);
+        PlayerCore one(mp, fresh, "/opt/vuro/vuro");
+        one.start({});
+        one.replaceList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"});
+        if (c.loop) one.toggleLoop();
+        one.selectRow(c.startRow);
+        one.tick();
+        ASSERT_TRUE(one.trackOpen());
+        if (c.change) c.change(one);
+        EXPECT_EQ(fresh.currentCue(), c.cued);
+        // The cue names what the sequencer then opens.
+        if (!one.playing()) one.play();
+        fresh.advance(1000000);
+        one.tick();
+        one.tick();
+        if (c.cued.empty()) {
+            EXPECT_FALSE(one.trackOpen());
+        } else {
+            EXPECT_EQ(fresh.current()->name, c.cued);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(CoreTest, ACuedEntryThatAlreadySoundsIsShownByTheTickThatSeesTheEnd) {
+    mci.playOnCues = true;
+    list({"/m/a.mp3", "/m/b.mp3"});
+    core.play();
+    tick();
+    mci.advance(1000000);
+    tick();  // sees the end, and the next entry plays on: opened in the same tick
+    EXPECT_TRUE(core.trackOpen());
+    EXPECT_EQ(playingName(), "/m/b.mp3");
+    EXPECT_EQ(shown.title, "b.mp3");
+    EXPECT_EQ(shown.selectedRow, 1);
+    EXPECT_EQ(mci.currentCue(), "");  // the list ends after it
+}
+
+TEST_F(CoreTest, PauseAtTheEndAlsoStopsTheCuedEntryThatAlreadySounds) {
+    mci.playOnCues = true;
+    list({"/m/a.mp3", "/m/b.mp3"});
+    core.play();
+    tick();
+    mci.advance(1000000);  // the end, which no tick has seen yet
+    const size_t before = mci.commands.size();
+    core.pause();
+    EXPECT_FALSE(core.playing());
+    const std::vector<DWORD> sent(mci.commands.begin() + before, mci.commands.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), static_cast<DWORD>(MCI_STOP)), sent.end());
+}
+
+TEST_F(CoreTest, ACuedEntryThatCannotOpenGivesTheUsualMessage) {
+    list({"/m/a.mp3", "/m/missing.mp3"});
+    core.play();
+    tick();
+    EXPECT_EQ(mci.currentCue(), "/m/missing.mp3");
+    playToEnd();
+    tick();
+    EXPECT_EQ(shown.message, std::string(kOpenFailedMessage));
+    EXPECT_FALSE(core.playing());
+    EXPECT_FALSE(core.trackOpen());
+    EXPECT_EQ(core.trackNo(), 1);
+    EXPECT_EQ(shown.selectedRow, 1);
+    EXPECT_EQ(shown.title, "missing.mp3");
+    EXPECT_FALSE(mci.current());  // closed
 }
 
 }  // namespace
