@@ -50,8 +50,43 @@ void VolumeBar::paintEvent(QPaintEvent*) {
     p.fillRect(bar, g);
 }
 
-TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+int EntryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+QVariant EntryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    // Rows of 12 pixels, as the list was drawn when every entry was an item of its own.
+    if (role == Qt::SizeHintRole) return QSize(0, 12);
+    if (role != Qt::DisplayRole) return {};
+    const std::string& bytes = entry(index.row());
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void EntryModel::setEntries(std::vector<std::string> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void EntryModel::append(const std::string& entry) {
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    entries_.push_back(entry);
+    endInsertRows();
+}
+
+void EntryModel::remove(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    beginRemoveRows(QModelIndex(), row, row);
+    entries_.erase(entries_.begin() + row);
+    endRemoveRows();
+}
+
+TListBox::TListBox(QWidget* parent) : QListView(parent), model_(this) {
+    setModel(&model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
@@ -59,47 +94,43 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 std::string TListBox::Entry(int index) const {
-    const QListWidgetItem* it = item(index);
-    if (!it) return {};
-    const QByteArray bytes = it->data(Qt::UserRole).toByteArray();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (index < 0 || index >= Count()) return {};
+    return model_.entry(index);
 }
 
-void TListBox::Clear() { clear(); }
+void TListBox::Clear() { model_.setEntries({}); }
 
-void TListBox::Add(const std::string& entry) {
-    const QByteArray bytes(entry.data(), static_cast<qsizetype>(entry.size()));
-    auto* it = new QListWidgetItem(QFile::decodeName(bytes));
-    it->setData(Qt::UserRole, bytes);
-    it->setSizeHint(QSize(0, 12));
-    addItem(it);
-}
+void TListBox::Add(const std::string& entry) { model_.append(entry); }
 
-void TListBox::Delete(int index) { delete takeItem(index); }
+void TListBox::SetEntries(std::vector<std::string> entries) { model_.setEntries(std::move(entries)); }
+
+void TListBox::Delete(int index) { model_.remove(index); }
 
 int TListBox::ItemIndex() const {
-    const auto selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
     QSignalBlocker quiet(this);
-    if (index >= 0 && index < count()) {
-        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    if (index >= 0 && index < Count()) {
+        setCurrentIndex(model_.index(index));
+        selectionModel()->select(model_.index(index), QItemSelectionModel::ClearAndSelect);
     } else {
         clearSelection();
-        setCurrentRow(-1);
+        setCurrentIndex(QModelIndex());
     }
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* e) {
-    QListWidget::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && itemAt(e->pos()) && ItemIndex() >= 0 && onClick) onClick();
+    QListView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && indexAt(e->pos()).isValid() && ItemIndex() >= 0 && onClick)
+        onClick();
 }
 
 void TListBox::keyPressEvent(QKeyEvent* e) {
     const int before = ItemIndex();
-    QListWidget::keyPressEvent(e);
+    QListView::keyPressEvent(e);
     const int after = ItemIndex();
     if (after >= 0 && after != before && onClick) onClick();
 }

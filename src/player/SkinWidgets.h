@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QLabel>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 using MouseHandler = std::function<void(Qt::MouseButton button, int x, int y)>;
 using MoveHandler = std::function<void(int x, int y)>;
@@ -82,19 +85,37 @@ class VolumeBar : public MouseHandlers<QWidget> {
     int max_ = 255;
 };
 
+// The entries a list box shows, held as they are: a list of a hundred thousand entries is shown
+// at once, since only the rows in sight are ever decoded.
+class EntryModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const std::string& entry(int row) const { return entries_[static_cast<size_t>(row)]; }
+    void setEntries(std::vector<std::string> entries);
+    void append(const std::string& entry);
+    void remove(int row);
+
+  private:
+    std::vector<std::string> entries_;
+};
+
 // The list box: entries are byte strings (file names need not be valid UTF-8); the text shown
 // is only their decoding. onClick fires when the user changes the selection, never when the
 // program selects an entry.
-class TListBox : public QListWidget {
+class TListBox : public QListView {
     Q_OBJECT
   public:
     explicit TListBox(QWidget* parent);
     std::function<void()> onClick;
 
-    int Count() const { return count(); }
+    int Count() const { return model_.rowCount(); }
     std::string Entry(int index) const;
     void Clear();
     void Add(const std::string& entry);
+    void SetEntries(std::vector<std::string> entries);  // the whole list at once
     void Delete(int index);
     int ItemIndex() const;
     void SetItemIndex(int index);  // past the end (or -1): nothing selected
@@ -102,4 +123,7 @@ class TListBox : public QListWidget {
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    EntryModel model_;
 };

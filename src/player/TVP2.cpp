@@ -175,8 +175,8 @@ void TVP2::buildLayout() {
     ListBox->setFrameShape(QFrame::Panel);
     ListBox->setFrameShadow(QFrame::Sunken);
     ListBox->setStyleSheet(
-        "QListWidget { color: black; background: white; }"
-        "QListWidget::item { height: 12px; padding: 0px; }");
+        "QListView { color: black; background: white; }"
+        "QListView::item { height: 12px; padding: 0px; }");
     ListBox->onClick = [this] { runHandler([&] { ListBoxClick(); }); };
 
     showhint = new ClickLabel(this);
@@ -295,8 +295,7 @@ void TVP2::syncTimers() {
 
 void TVP2::paint(const PlayerView& view) {
     if (view.listChanged) {
-        ListBox->Clear();
-        for (const std::string& entry : core_.entries()) ListBox->Add(entry);
+        ListBox->SetEntries(core_.entries());
     }
     if (view.deletedRow) ListBox->Delete(*view.deletedRow);
     if (view.selectedRow) ListBox->SetItemIndex(*view.selectedRow);
