@@ -102,7 +102,9 @@ void TListBox::Clear() { model_.setEntries({}); }
 
 void TListBox::Add(const std::string& entry) { model_.append(entry); }
 
-void TListBox::SetEntries(std::vector<std::string> entries) { model_.setEntries(std::move(entries)); }
+void TListBox::SetEntries(std::vector<std::string> entries) {
+    model_.setEntries(std::move(entries));
+}
 
 void TListBox::Delete(int index) { model_.remove(index); }
 

@@ -2,8 +2,8 @@
 // their own pixels, the way the handlers are written.
 #pragma once
 
-#include <QLabel>
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QWidget>
