@@ -19,20 +19,15 @@
 #include <iterator>
 #include <sstream>
 
+#include "TagTestFiles.h"
 #include "platform/tags/TrackTags.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tagtest::readBytes;
+using tagtest::writeBytes;
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 

@@ -11,20 +11,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "TagTestFiles.h"
 #include "platform/tags/TrackTags.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tagtest::readBytes;
+using tagtest::writeBytes;
 
 std::string padded(std::string text, size_t width) {
     text.resize(width, '\0');
