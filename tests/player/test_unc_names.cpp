@@ -100,7 +100,9 @@ TEST_F(UncNames, EveryLayerTakesAndRefusesTheSameNames) {
         mci::ElementName element;
         const MCIERROR error = mci::resolveElementName(name, element);
         EXPECT_EQ(error == 0 && element.unc, c.unc);
-        if (meantAsUnc(name) && !c.unc) EXPECT_NE(error, 0u) << "opened as a local path";
+        if (meantAsUnc(name) && !c.unc) {
+            EXPECT_NE(error, 0u) << "opened as a local path";
+        }
     }
 }
 
