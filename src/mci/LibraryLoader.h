@@ -34,12 +34,12 @@ const Api* loadLibraryApi(const char* soname, bool (*fill)(void* library, Api& a
 // The Api of library `soname` (see loadLibraryApi), each member NAME of the X-macro list LIST
 // resolved from the library's symbol `prefix` NAME ("smbc_" for libsmbclient, "" where the
 // members bear the symbols' own names).
-#define VURO_LIBRARY_API(Api, soname, prefix, LIST)                        \
-    ::mci::loadLibraryApi<Api>(soname, [](void* library, Api& api) {       \
-        const std::string symbolPrefix = prefix;                           \
-        bool complete = true;                                              \
-        LIST(VURO_RESOLVE_API_MEMBER)                                      \
-        return complete;                                                   \
+#define VURO_LIBRARY_API(Api, soname, prefix, LIST)                  \
+    ::mci::loadLibraryApi<Api>(soname, [](void* library, Api& api) { \
+        const std::string symbolPrefix = prefix;                     \
+        bool complete = true;                                        \
+        LIST(VURO_RESOLVE_API_MEMBER)                                \
+        return complete;                                             \
     })
 #define VURO_RESOLVE_API_MEMBER(name) \
     complete = ::mci::resolveSymbol(library, (symbolPrefix + #name).c_str(), api.name) && complete;

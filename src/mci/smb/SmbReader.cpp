@@ -41,9 +41,7 @@ struct SmbApi {
 };
 
 // The library's functions, or null when it cannot be loaded. Any thread.
-const SmbApi* smbApi() {
-    return VURO_LIBRARY_API(SmbApi, kLibrary, "smbc_", VURO_SMBC_FUNCTIONS);
-}
+const SmbApi* smbApi() { return VURO_LIBRARY_API(SmbApi, kLibrary, "smbc_", VURO_SMBC_FUNCTIONS); }
 
 // Even on separate contexts libsmbclient is not safe from two threads at once: without its
 // thread hooks (not exported by Debian's build) its talloc stack frames are process-wide, and
