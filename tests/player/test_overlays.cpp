@@ -14,10 +14,14 @@ class OverlayTest : public PlayerTest {
 
     // Every overlay of the table by name; a name without a widget here fails the test.
     std::map<std::string, QWidget*> widgets() const {
-        return {{"ProgressBar1", window->ProgressBar1}, {"showhint", window->showhint},
-                {"Label3", window->Label3},             {"Label4", window->Label4},
-                {"showname", window->showname},         {"Abar", window->Abar},
-                {"showmini", window->showmini},         {"ListBox", window->ListBox}};
+        return {{"ProgressBar1", window->ProgressBar1},
+                {"showhint", window->showhint},
+                {"Label3", window->Label3},
+                {"Label4", window->Label4},
+                {"showname", window->showname},
+                {"Abar", window->Abar},
+                {"showmini", window->showmini},
+                {"ListBox", window->ListBox}};
     }
 };
 
