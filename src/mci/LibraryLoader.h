@@ -31,6 +31,9 @@ const Api* loadLibraryApi(const char* soname, bool (*fill)(void* library, Api& a
 
 }  // namespace mci
 
+// Inside an Api struct: the pointer member NAME, typed as the library's function of that name.
+#define VURO_API_POINTER(name) decltype(&::name) name = nullptr;
+
 // The Api of library `soname` (see loadLibraryApi), each member NAME of the X-macro list LIST
 // resolved from the library's symbol `prefix` NAME ("smbc_" for libsmbclient, "" where the
 // members bear the symbols' own names).
