@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The layers point one way (README, Layout): each folder of src/ may include only the layers
-# below it, and nothing below the player uses Qt Widgets.
+# The layers point one way (README, Layout), checked twice: in the includes of each folder of src/
+# and in the CMake target graph (what each library links), so that a layer cannot reach another
+# through a link line or a transitive include path the include check does not see.
+# Usage: layers.sh PROJECT_DIR [CMAKE [GENERATOR]]
 set -euo pipefail
-src=$1
+root=$1
+cmake=${2:-cmake}
+generator=${3:-Ninja}
+src=$root/src
 status=0
 # forbid FOLDER PATTERN WHY: no file under src/FOLDER includes a header matching PATTERN.
 forbid() {
@@ -18,9 +23,66 @@ widgets='QWidget|QLabel|QApplication|QMenu|QDialog|QMessageBox|QFileDialog|QList
 for below in mci media net share platform; do forbid "$below" "$widgets" "widgets live in the player"; done
 forbid player 'mci/' "the player reaches playback through the media layer"
 forbid mci 'media/|player/|net/|share/' "the MCI library is below them"
-forbid media 'player/|net/|share/' "the media layer is below the player"
+forbid media 'player/|net/|share/|mci/smb/|mci/cd/|mci/midi/' "the media layer is below the player and sees the MCI library's public face only"
 forbid net 'player/|media/|mci/|share/|platform/' "the endpoints stand alone"
 forbid share 'player/|media/|mci/|net/' "the share is below the player"
 forbid platform 'player/|media/|mci/|net/|share/' "the platform is the lowest layer"
+
+# The target graph of the program alone (no tests, no benchmarks), from a configure of its own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! "$cmake" -S "$root" -B "$work/build" -G "$generator" -DVURO_TESTS=OFF -DVURO_BENCH=OFF \
+    --graphviz="$work/graph.dot" >"$work/configure.log" 2>&1; then
+    cat "$work/configure.log" >&2
+    echo "the target graph could not be made" >&2
+    exit 1
+fi
+# Every edge "A B": target A links B directly.
+awk '
+    /legend/ { next }
+    /\[ label = "/ { match($0, /"node[0-9]+"/); id = substr($0, RSTART, RLENGTH)
+                     match($0, /label = "[^"]*"/); name[id] = substr($0, RSTART + 9, RLENGTH - 10) }
+    / -> / { from[++n] = $1; to[n] = $3 }
+    END { for (i = 1; i <= n; i++) print name[from[i]], name[to[i]] }
+' "$work/graph.dot" >"$work/edges"
+
+# What each library of ours is, and which of ours it may link. A target missing here fails, so
+# that a new library states its layer.
+declare -A layer=(
+    [vuro_base]=platform [vuro_profile]=platform [vuro_volume]=platform [vuro_skin]=platform
+    [vuro_system]=platform [vuro_tags]=platform [vuro_mpris]=platform [vuro_hand_over]=platform
+    [vuro_mci]=mci [vuro_mci_smb]=mci
+    [vuro_media]=media [vuro_media_component]=media
+    [vuro_net]=net
+    [vuro_share]=share
+    [vuro_player]=player [vuro_player_core]=player [vuro_playlist_format]=player
+    [vuro_command_line]=player [vuro]=player [vuro-player]=player
+    [skinpaint]=tools [skinpaint_core]=tools
+)
+declare -A may_link=(
+    [platform]='vuro_base vuro_profile vuro_volume vuro_skin vuro_system vuro_tags vuro_mpris vuro_hand_over'
+    [mci]='vuro_mci_smb vuro_base vuro_profile'
+    [media]='vuro_media_component vuro_mci vuro_base vuro_profile'
+    [net]=''
+    [share]='vuro_base vuro_system'
+    [player]='vuro-player vuro_player vuro_player_core vuro_playlist_format vuro_command_line vuro_media vuro_net vuro_share vuro_base vuro_profile vuro_volume vuro_skin vuro_system vuro_tags vuro_mpris vuro_hand_over'
+    [tools]='skinpaint_core vuro_skin vuro_base'
+)
+while read -r from to; do
+    case $from in *::* | */*) continue ;; esac  # a library from outside links what it links
+    [ -n "${layer[$from]:-}" ] || { echo "target $from has no layer in tests/layers.sh" >&2; status=1; continue; }
+    case $to in
+    Qt6::Widgets | Qt6::Gui)
+        if [ "${layer[$from]}" != player ] && [ "${layer[$from]}" != tools ]; then
+            echo "$from ($to): widgets live in the player" >&2
+            status=1
+        fi ;;
+    vuro*)
+        if [[ " ${may_link[${layer[$from]}]} " != *" $to "* ]]; then
+            echo "$from (${layer[$from]}) must not link $to (${layer[$to]:-unknown})" >&2
+            status=1
+        fi ;;
+    esac
+done <"$work/edges"
 [ $status -eq 0 ] && echo "layers hold"
 exit $status

@@ -8,17 +8,11 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/base/Text.h"
+#include "platform/base/UncPath.h"
+
 namespace mci {
 namespace {
-
-// \\HOST\SHARE\path with non-empty host, share and path.
-bool isUncName(const std::string& name) {
-    if (name.size() < 2 || name[0] != '\\' || name[1] != '\\') return false;
-    const size_t hostEnd = name.find('\\', 2);
-    if (hostEnd == std::string::npos || hostEnd == 2) return false;
-    const size_t shareEnd = name.find('\\', hostEnd + 1);
-    return shareEnd != std::string::npos && shareEnd > hostEnd + 1 && shareEnd + 1 < name.size();
-}
 
 // "scheme://..." (http://, av://, memory://, file://, smb://...).
 bool hasScheme(const std::string& name) {
@@ -32,10 +26,7 @@ bool hasScheme(const std::string& name) {
 std::string lowerExtension(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || dot + 1 >= fileName.size()) return {};
-    std::string ext = fileName.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return lowerAscii(std::string_view(fileName).substr(dot + 1));
 }
 
 class LocalFileReader final : public ElementReader {
@@ -72,10 +63,12 @@ class LocalFileReader final : public ElementReader {
 MCIERROR resolveElementName(const std::string& name, ElementName& out) {
     out = {};
     if (name.empty()) return MCIERR_FILENAME_REQUIRED;
-    if (isUncName(name)) {
+    if (meantAsUnc(name)) {
+        const auto unc = parseUnc(name);
+        if (!unc) return MCIERR_FILE_NOT_FOUND;
         out.unc = true;
         out.path = name;
-        out.fileName = name.substr(name.rfind('\\') + 1);
+        out.fileName = uncFileName(*unc);
         out.extension = lowerExtension(out.fileName);
         return 0;
     }
@@ -118,11 +111,10 @@ std::unique_ptr<ElementReader> openElement(const ElementName& name, MCIERROR& er
 }
 
 bool namesUnstoredCdTrack(const std::string& name, ElementName& out) {
-    if (name.empty() || name.front() == '-' || hasScheme(name) || isUncName(name)) return false;
+    if (name.empty() || name.front() == '-' || hasScheme(name) || meantAsUnc(name)) return false;
     const auto cut = name.find_last_of("/\\");
     const std::string fileName = cut == std::string::npos ? name : name.substr(cut + 1);
-    std::string lower = fileName;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerAscii(fileName);
     const bool digits = lower.size() >= 10 && lower.size() <= 11 && lower.rfind("track", 0) == 0 &&
                         lower.ends_with(".cda") &&
                         std::all_of(lower.begin() + 5, lower.end() - 4,

@@ -22,7 +22,9 @@ struct ElementName {
 // Accepts an absolute or relative (to the working folder) path naming an existing regular file,
 // or a UNC name \\HOST\SHARE\path. Refuses with MCIERR_FILENAME_REQUIRED an empty name and with
 // MCIERR_FILE_NOT_FOUND a URL or any "scheme://" name, a name beginning with '-', a folder, a
-// device, a missing file. Looks at the local file system only (stat), never at the network.
+// device, a missing file, and a name that begins with "\\" but breaks the UNC grammar
+// (platform/base/UncPath.h): such a name is never taken as a local path. Looks at the local file
+// system only (stat), never at the network.
 MCIERROR resolveElementName(const std::string& name, ElementName& out);
 
 // A name of the form "TrackNN.cda", in any folder and any letter case, that no file holds:

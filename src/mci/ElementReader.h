@@ -25,3 +25,7 @@ class ElementReader {
 // A UNC name (\\HOST\SHARE\path) opened over SMB as a guest. On failure returns null and sets
 // error to an MCIERR_ code.
 std::unique_ptr<ElementReader> openUncElement(const std::string& unc, MCIERROR& error);
+
+// The host of UNC name `unc` is reached through `address` (the address the name came from) when
+// its name cannot be looked up; an empty address forgets it. Anything but a UNC name is ignored.
+void setUncElementSource(const std::string& unc, const std::string& address);

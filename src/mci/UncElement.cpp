@@ -6,3 +6,7 @@
 std::unique_ptr<ElementReader> openUncElement(const std::string& unc, MCIERROR& error) {
     return openSmbElement(unc, error);
 }
+
+void setUncElementSource(const std::string& unc, const std::string& address) {
+    if (const auto path = parseUnc(unc)) setUncHostFallback(path->host, address);
+}

@@ -1,5 +1,5 @@
 #include "media/ElementNames.h"
 
-#include "mci/smb/SmbReader.h"
+#include "platform/base/UncPath.h"
 
 bool isUncElementName(const std::string& name) { return parseUnc(name).has_value(); }

@@ -1,5 +1,5 @@
 // The component's path into the in-process MCI library.
-#include "mci/smb/SmbReader.h"
+#include "mci/ElementReader.h"
 #include "media/MediaPlayer.h"
 
 MCIERROR SystemMciLayer::sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
@@ -22,7 +22,7 @@ MCIERROR SystemMciLayer::sendString(const std::string& command) {
 }
 
 void SystemMciLayer::setUncPathSource(const std::string& uncPath, const std::string& address) {
-    if (const auto unc = parseUnc(uncPath)) setUncHostFallback(unc->host, address);
+    setUncElementSource(uncPath, address);
 }
 
 MCIERROR SystemMciLayer::cue(MCIDEVICEID device, const std::string& elementName) {

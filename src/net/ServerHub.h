@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "net/ScopeExit.h"
 #include "net/Sockets.h"
 
 namespace sockets_detail {
@@ -50,6 +51,13 @@ struct ServerHub {
     // waited at least `least`. false when there is none.
     bool CutLongestWaitingLocked(std::chrono::milliseconds least);
 
+    // A thread is no longer inside a call on the server (see serving).
+    void EndServing() {
+        std::lock_guard<std::mutex> lock(m);
+        --serving;
+        changed.notify_all();
+    }
+
     // Runs f(server) unless the server is going away; the server's destructor waits for it.
     template <class F>
     bool WithServer(F&& f) {
@@ -60,14 +68,7 @@ struct ServerHub {
             target = server;
             ++serving;
         }
-        struct Done {
-            ServerHub& hub;
-            ~Done() {
-                std::lock_guard<std::mutex> lock(hub.m);
-                --hub.serving;
-                hub.changed.notify_all();
-            }
-        } done{*this};
+        ScopeExit done([this] { EndServing(); });
         f(*target);
         return true;
     }

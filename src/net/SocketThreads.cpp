@@ -317,14 +317,7 @@ void TClientSocketThread::ServeOne() {
         listener = acceptThread_->listener_->fd;
         ++hub_->serving;
     }
-    struct Served {
-        ServerHub& hub;
-        ~Served() {
-            std::lock_guard<std::mutex> lock(hub.m);
-            --hub.serving;
-            hub.changed.notify_all();
-        }
-    } served{*hub_};
+    sockets_detail::ScopeExit served([hub = hub_.get()] { hub->EndServing(); });
 
     std::exception_ptr failure;
     {

@@ -166,14 +166,10 @@ bool TCustomTcpServer::AcceptFrom(int listener, TCustomIpClient& client,
         client.Close();
         return false;
     }
-    struct Counted {
-        sockets_detail::ServerHub& hub;
-        uint32_t peer;
-        ~Counted() {
-            std::lock_guard<std::mutex> lock(hub.m);
-            if (--hub.perHost[peer] <= 0) hub.perHost.erase(peer);
-        }
-    } counted{*hub_, peer};
+    sockets_detail::ScopeExit counted([hub = hub_.get(), peer] {
+        std::lock_guard<std::mutex> lock(hub->m);
+        if (--hub->perHost[peer] <= 0) hub->perHost.erase(peer);
+    });
 
     client.AdoptHandle(accepted);
     client.connected_ = true;

@@ -34,8 +34,14 @@ void setTextColour(QWidget* w, const QColor& colour) {
     w->setPalette(pal);
 }
 
+// Where a widget lies over the main picture: the skin table's rectangle of that name.
+QRect overMain(std::string_view name) {
+    const PixelRect& r = overlayRect(SkinPicture::Main, name);
+    return {r.left, r.top, r.width(), r.height()};
+}
+
 struct LabelSpec {
-    int left, top, width, height;
+    QRect geometry;
     const char* caption;
     const char* family;  // null: the window font
     int pixels;
@@ -43,7 +49,7 @@ struct LabelSpec {
 };
 
 QLabel* placeLabel(QLabel* label, const LabelSpec& s) {
-    label->setGeometry(s.left, s.top, s.width, s.height);
+    label->setGeometry(s.geometry);
     label->setText(QString::fromUtf8(s.caption));
     if (s.family) label->setFont(pixelFont(s.family, s.pixels));
     setTextColour(label, s.colour);
@@ -111,7 +117,7 @@ TVP2::~TVP2() {
 
 void TVP2::buildLayout() {
     setWindowTitle(shownText(kWindowCaption));
-    setGeometry(198, 105, 303, 93);
+    setGeometry(198, 105, kMainWidth, kMainHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
@@ -121,7 +127,7 @@ void TVP2::buildLayout() {
     setCursor(Qt::ArrowCursor);
 
     mainboard = new SkinImage(this);
-    mainboard->setGeometry(0, 0, 303, 93);
+    mainboard->setGeometry(0, 0, kMainWidth, kMainHeight);
     showSkinPicture(mainboard, SkinPicture::Main);
     mainboard->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { mainboardMouseDown(b, x, y); });
@@ -136,23 +142,26 @@ void TVP2::buildLayout() {
         runHandler([&] { mainboardMouseUp(); });
     };
 
-    Abar = placeLabel(new QLabel(this), {134, 36, 6, 13, ">", "MS Sans Serif", 11, Qt::white});
+    // The marker's row of the table is its whole travel: it starts at the travel's left end.
+    const QRect travel = overMain("Abar");
+    Abar = placeLabel(new QLabel(this),
+                      {{travel.topLeft(), QSize(6, 13)}, ">", "MS Sans Serif", 11, Qt::white});
     Abar->adjustSize();
     Abar->setCursor(Qt::PointingHandCursor);
-    Label1 = placeLabel(new QLabel(this), {48, 8, 36, 11, "Label1", "黑体", 11, Qt::black});
-    Label2 = placeLabel(new QLabel(this), {88, 8, 36, 11, "Label2", "黑体", 11, Qt::black});
+    Label1 = placeLabel(new QLabel(this), {{48, 8, 36, 11}, "Label1", "黑体", 11, Qt::black});
+    Label2 = placeLabel(new QLabel(this), {{88, 8, 36, 11}, "Label2", "黑体", 11, Qt::black});
     for (QLabel* echo : {Label1, Label2}) {
         echo->setAutoFillBackground(true);
         echo->hide();
     }
-    showname = placeLabel(new TitleLabel(this), {136, 24, 145, 11, "", "宋体", 12, Qt::white});
+    showname = placeLabel(new TitleLabel(this), {overMain("showname"), "", "宋体", 12, Qt::white});
     showname->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showname->setToolTip(tr("VURO多媒体播放器"));
-    Label3 = placeLabel(new QLabel(this), {32, 26, 81, 11, "", nullptr, 11, Qt::white});
-    Label4 = placeLabel(new QLabel(this), {32, 42, 81, 11, "", nullptr, 11, Qt::white});
+    Label3 = placeLabel(new QLabel(this), {overMain("Label3"), "", nullptr, 11, Qt::white});
+    Label4 = placeLabel(new QLabel(this), {overMain("Label4"), "", nullptr, 11, Qt::white});
 
     showmini = new ClickLabel(this);
-    placeLabel(showmini, {270, 5, 12, 11, "  ", nullptr, 11, Qt::white});
+    placeLabel(showmini, {overMain("showmini"), "  ", nullptr, 11, Qt::white});
     showmini->setCursor(Qt::PointingHandCursor);
     showmini->onClick = [this] { runHandler([&] { showminiClick(); }); };
     showmini->onMouseMove = [this] { runHandler([&] { showminiMouseMove(); }); };
@@ -160,17 +169,18 @@ void TVP2::buildLayout() {
     MP.OnNotify = [this](TMediaPlayer&) { runHandler([&] { MPNotify(); }); };
 
     listpan = new QWidget(this);
-    listpan->setGeometry(0, 94, 304, 199);
+    listpan->setGeometry(0, kMainHeight + 1, kPlaylistWidth, kPlaylistHeight);
     listpan->installEventFilter(this);
     playlist = new SkinImage(listpan);
-    playlist->setGeometry(0, 0, 304, 199);
+    playlist->setGeometry(0, 0, kPlaylistWidth, kPlaylistHeight);
     showSkinPicture(playlist, SkinPicture::Playlist);
     playlist->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         runHandler([&] { playlistMouseDown(b, x, y); });
     };
     playlist->onMouseMove = [this](int x, int y) { runHandler([&] { playlistMouseMove(x, y); }); };
     ListBox = new TListBox(listpan);
-    ListBox->setGeometry(16, 24, 273, 137);
+    const PixelRect& field = overlayRect(SkinPicture::Playlist, "ListBox");
+    ListBox->setGeometry(field.left, field.top, field.width(), field.height());
     ListBox->setFont(pixelFont("宋体", 12));
     ListBox->setFrameShape(QFrame::Panel);
     ListBox->setFrameShadow(QFrame::Sunken);
@@ -180,7 +190,7 @@ void TVP2::buildLayout() {
     ListBox->onClick = [this] { runHandler([&] { ListBoxClick(); }); };
 
     showhint = new ClickLabel(this);
-    placeLabel(showhint, {168, 8, 82, 15, "rarivadari.26", "黑体", 11, Qt::white});
+    placeLabel(showhint, {overMain("showhint"), "rarivadari.26", "黑体", 11, Qt::white});
     showhint->setAlignment(Qt::AlignCenter);
     showhint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     showhint->setLineWidth(1);
@@ -193,7 +203,7 @@ void TVP2::buildLayout() {
     showhint->onClick = [this] { runHandler([&] { showhintClick(); }); };
 
     ProgressBar1 = new VolumeBar(this);
-    ProgressBar1->setGeometry(13, 16, 5, 60);
+    ProgressBar1->setGeometry(overMain("ProgressBar1"));
     ProgressBar1->SetPosition(50);
     ProgressBar1->setCursor(Qt::PointingHandCursor);
     ProgressBar1->setToolTip(tr("调节音量"));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/base/Text.h"
+#include "platform/system/ComputerName.h"
 #include "share/RunProgram.h"
 #include "share/ShareService.h"
 
@@ -29,26 +30,14 @@ bool isDirectory(const char* path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool isThisComputer(const char* server) {
     if (empty(server)) return true;
     std::string_view name(server);
     if (name.substr(0, 2) == "\\\\") name.remove_prefix(2);
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) return false;
-    std::string_view self(host);
-    self = self.substr(0, self.find('.'));
-    return !self.empty() && equalsNoCase(name, self);
+    const std::string self = computerName();
+    return !self.empty() && sameTextIgnoringCase(name, self);
 }
 
 UsershareService::UsershareService(std::chrono::milliseconds limit) : limit_(limit) {}

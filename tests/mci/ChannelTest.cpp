@@ -67,44 +67,58 @@ constexpr double kSilence = 0.001;
 
 }  // namespace
 
-TEST_F(Channels, StereoByDefault) {
-    const Measured m = playAndMeasure(openToFile("stereo.wav"));
-    EXPECT_GT(m.left.rms, kSound);
-    EXPECT_GT(m.right.rms, kSound);
-    EXPECT_NEAR(m.left.frequency, 440, 20);
-    EXPECT_NEAR(m.right.frequency, 1000, 40);
-}
-
-TEST_F(Channels, LeftOnlyLeavesTheRightSilent) {
-    const MCIDEVICEID id = openToFile("left.wav");
-    EXPECT_EQ(mciSendString("set all audio all off", nullptr, 0, 0), 0u);
-    EXPECT_EQ(mciSendString("set all audio left on", nullptr, 0, 0), 0u);
-    // A command that is not understood changes nothing.
-    EXPECT_NE(mciSendString("set all audio middle on", nullptr, 0, 0), 0u);
-    const Measured m = playAndMeasure(id);
-    EXPECT_GT(m.left.rms, kSound);
-    EXPECT_NEAR(m.left.frequency, 440, 20);
-    EXPECT_LT(m.right.rms, kSilence);
-}
-
-TEST_F(Channels, RightOnlyLeavesTheLeftSilent) {
-    const MCIDEVICEID id = openToFile("right.wav");
-    EXPECT_EQ(mciSendString("set all audio all off", nullptr, 0, 0), 0u);
-    EXPECT_EQ(mciSendString("set all audio right on", nullptr, 0, 0), 0u);
-    const Measured m = playAndMeasure(id);
-    EXPECT_LT(m.left.rms, kSilence);
-    EXPECT_GT(m.right.rms, kSound);
-    EXPECT_NEAR(m.right.frequency, 1000, 40);
-}
-
-TEST_F(Channels, StereoAgainAfterLeft) {
-    const MCIDEVICEID id = openToFile("again.wav");
-    EXPECT_EQ(mciSendString("set all audio all off", nullptr, 0, 0), 0u);
-    EXPECT_EQ(mciSendString("set all audio left on", nullptr, 0, 0), 0u);
-    EXPECT_EQ(mciSendString("set all audio all on", nullptr, 0, 0), 0u);
-    const Measured m = playAndMeasure(id);
-    EXPECT_GT(m.left.rms, kSound);
-    EXPECT_GT(m.right.rms, kSound);
+// Each case opens the clip, sends its commands and plays it to the end: a channel switched on
+// carries its tone (left 440 Hz, right 1000 Hz), one switched off is silent.
+TEST_F(Channels, EachChannelAsTheCommandsLeaveIt) {
+    struct Command {
+        const char* text;
+        bool accepted;
+    };
+    struct Case {
+        const char* output;
+        std::vector<Command> commands;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"stereo.wav", {}, true, true},
+        {"left.wav",
+         {{"set all audio all off", true},
+          {"set all audio left on", true},
+          {"set all audio middle on", false}},  // not understood: changes nothing
+         true,
+         false},
+        {"right.wav",
+         {{"set all audio all off", true}, {"set all audio right on", true}},
+         false,
+         true},
+        {"again.wav",
+         {{"set all audio all off", true},
+          {"set all audio left on", true},
+          {"set all audio all on", true}},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const MCIDEVICEID id = openToFile(c.output);
+        for (const Command& command : c.commands) {
+            EXPECT_EQ(mciSendString(command.text, nullptr, 0, 0) == 0, command.accepted)
+                << command.text;
+        }
+        const Measured m = playAndMeasure(id);
+        if (c.left) {
+            EXPECT_GT(m.left.rms, kSound);
+            EXPECT_NEAR(m.left.frequency, 440, 20);
+        } else {
+            EXPECT_LT(m.left.rms, kSilence);
+        }
+        if (c.right) {
+            EXPECT_GT(m.right.rms, kSound);
+            EXPECT_NEAR(m.right.frequency, 1000, 40);
+        } else {
+            EXPECT_LT(m.right.rms, kSilence);
+        }
+    }
 }
 
 TEST_F(Channels, ANewDeviceStartsWithItsOwnDefaultChannels) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,23 +13,6 @@ namespace mcitest {
 std::string media(const std::string& name) {
     const char* dir = std::getenv("VURO_TEST_MEDIA");
     return std::string(dir ? dir : "test-media") + "/" + name;
-}
-
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
-}
-
-void runFor(std::chrono::milliseconds time) {
-    QElapsedTimer timer;
-    timer.start();
-    runUntil([&] { return timer.elapsed() >= time.count(); }, time + 1000ms);
 }
 
 MCIERROR openElement(const std::string& path, MCIDEVICEID& id, DWORD flags, DWORD_PTR callback) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "EventLoopWait.h"
 #include "mci/mci.h"
 
 namespace mcitest {
@@ -21,10 +22,8 @@ using namespace std::chrono_literals;
 // $VURO_TEST_MEDIA/name.
 std::string media(const std::string& name);
 
-// Runs the Qt event loop until `done` or `limit`; returns `done()`.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms);
-// Runs the Qt event loop for `time`.
-void runFor(std::chrono::milliseconds time);
+using testwait::runFor;
+using testwait::runUntil;
 
 struct Notification {
     DWORD code;

@@ -41,13 +41,18 @@ TEST_F(Notify, SeekDuringPlayAbortsThePlay) {
     EXPECT_EQ(seekTarget.received, (List{{MCI_NOTIFY_SUCCESSFUL, id}}));
 }
 
+// A stop or a close ends a notifying play: the play's "aborted" comes before the success of the
+// command that ended it (one target sees the order of both), for a closed device too.
 TEST_F(Notify, AbortedComesBeforeTheSuccessOfTheCommandThatEndedThePlay) {
-    RecordingTarget target;  // one target sees the order of both
-    const MCIDEVICEID id = openClip();
-    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
-    ASSERT_EQ(simple(id, MCI_STOP, MCI_WAIT | MCI_NOTIFY, target.callback()), 0u);
-    ASSERT_TRUE(target.waitForCount(2));
-    EXPECT_EQ(target.received, (List{{MCI_NOTIFY_ABORTED, id}, {MCI_NOTIFY_SUCCESSFUL, id}}));
+    for (const DWORD command : {DWORD(MCI_STOP), DWORD(MCI_CLOSE)}) {
+        SCOPED_TRACE(command);
+        RecordingTarget target;
+        const MCIDEVICEID id = openClip();
+        ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+        ASSERT_EQ(simple(id, command, MCI_WAIT | MCI_NOTIFY, target.callback()), 0u);
+        ASSERT_TRUE(target.waitForCount(2));
+        EXPECT_EQ(target.received, (List{{MCI_NOTIFY_ABORTED, id}, {MCI_NOTIFY_SUCCESSFUL, id}}));
+    }
 }
 
 TEST_F(Notify, ASecondNotifyingPlaySupersedesTheFirst) {
@@ -105,15 +110,6 @@ TEST_F(Notify, PauseAbortsAndAResumeNotifiesAtTheEnd) {
     ASSERT_TRUE(resumeTarget.waitForCount(1, 3000ms));
     EXPECT_EQ(resumeTarget.received, (List{{MCI_NOTIFY_SUCCESSFUL, id}}));
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), status(id, MCI_STATUS_LENGTH));
-}
-
-TEST_F(Notify, CloseAbortsThePlayAndNotifiesForTheClosedDevice) {
-    RecordingTarget target;
-    const MCIDEVICEID id = openClip();
-    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
-    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT | MCI_NOTIFY, target.callback()), 0u);
-    ASSERT_TRUE(target.waitForCount(2));
-    EXPECT_EQ(target.received, (List{{MCI_NOTIFY_ABORTED, id}, {MCI_NOTIFY_SUCCESSFUL, id}}));
 }
 
 TEST_F(Notify, AFailedCommandPostsNothingAndChangesNothing) {

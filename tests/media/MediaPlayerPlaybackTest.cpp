@@ -8,48 +8,32 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "EventLoopWait.h"
 #include "media/MediaPlayer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPatienceMs = 10000;  // a loaded shared machine can start playback slowly
+constexpr std::chrono::milliseconds kPatience{
+    10000};  // a loaded shared machine can start playback slowly
 
 std::string media(const char* name) {
     const char* dir = std::getenv("VURO_TEST_MEDIA");
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-// Runs the event loop until done() holds or the patience runs out; returns done().
-bool runUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs) {
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || clock.elapsed() > timeoutMs) loop.quit();
-    });
-    poll.start(5);
-    if (!done()) loop.exec();
-    return done();
-}
+using namespace std::chrono_literals;
+using testwait::runFor;
 
-// Lets queued events run for a while, for checks that something does not happen.
-void runFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
+// Runs the event loop until done() holds or the patience runs out; returns done().
+bool runUntil(const std::function<bool()>& done) { return testwait::runUntil(done, kPatience); }
 
 struct Notification {
     uint8_t value;
@@ -161,7 +145,7 @@ TEST_F(MediaPlayback, PauseHoldsThePositionAndASecondPauseResumes) {
     const int32_t held = mp.Position();
     ASSERT_TRUE(waitForNotifications(1));
     EXPECT_NE(seen[0].value, nvSuccessful);  // the pause ended the play early
-    runFor(200);
+    runFor(200ms);
     EXPECT_EQ(mp.Position(), held);
 
     mp.Pause();

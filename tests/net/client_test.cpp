@@ -168,16 +168,27 @@ TEST(Client, SecondAttemptUsesTheSameSocket) {
     EXPECT_GE(listener.Accept(), 0);
 }
 
-TEST(Client, ConnectGivesUpOnAHostThatDoesNotAnswer) {
-    // A listener whose queue is full drops new handshakes: the attempt gets no answer at all.
-    RawListener listener(0);
-    Peer filler(listener.port());
+// A client of a host that drops every handshake: the listener's queue is full, so an attempt
+// gets no answer at all.
+class UnansweredHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        r.Attach(client);
+        client.SetRemoteHost("127.0.0.1");
+        client.SetRemotePort(std::to_string(listener.port()));
+    }
+    // Takes the connection that fills the queue, so that the next handshake is answered.
+    void drain() { drained.Adopt(listener.Accept()); }
+
+    RawListener listener{0};
+    Peer filler{listener.port()};
+    Peer drained;
     Recorder r;  // outlives the client, which reports while it closes
     TTcpClient client;
-    r.Attach(client);
+};
+
+TEST_F(UnansweredHost, ConnectGivesUp) {
     client.SetConnectTimeout(300ms);
-    client.SetRemoteHost("127.0.0.1");
-    client.SetRemotePort(std::to_string(listener.port()));
     const auto start = Clock::now();
     EXPECT_FALSE(client.Connect());
     const auto took = Clock::now() - start;
@@ -186,21 +197,13 @@ TEST(Client, ConnectGivesUpOnAHostThatDoesNotAnswer) {
     EXPECT_EQ(r.errors, std::vector<int>{ETIMEDOUT});
 
     // The abandoned attempt leaves the socket ready for a fresh one.
-    Peer drained;
-    drained.Adopt(listener.Accept());
+    drain();
     EXPECT_TRUE(client.Connect());
     EXPECT_TRUE(client.WriteLine("getfilename") == 13);
 }
 
-TEST(Client, OpenThenConnectOnAHostThatDropsTheHandshakeTakesOneBudget) {
-    RawListener listener(0);
-    Peer filler(listener.port());
-    Recorder r;  // outlives the client, which reports while it closes
-    TTcpClient client;
-    r.Attach(client);
+TEST_F(UnansweredHost, OpenThenConnectTakesOneBudget) {
     client.SetConnectTimeout(400ms);
-    client.SetRemoteHost("127.0.0.1");
-    client.SetRemotePort(std::to_string(listener.port()));
     const auto start = Clock::now();
     client.SetConnectDeadline(start + 400ms);
     client.SetActive(true);
@@ -212,8 +215,7 @@ TEST(Client, OpenThenConnectOnAHostThatDropsTheHandshakeTakesOneBudget) {
 
     // Closing forgets the deadline: the next period has a budget of its own.
     client.Disconnect();
-    Peer drained;
-    drained.Adopt(listener.Accept());
+    drain();
     EXPECT_TRUE(client.Connect());
 }
 

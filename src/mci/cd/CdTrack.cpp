@@ -1,26 +1,15 @@
 #include "mci/cd/CdTrack.h"
 
-#include <cctype>
+#include "platform/base/Text.h"
 
 namespace mci {
 namespace {
 
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 unsigned fromName(std::string_view name) {
     constexpr std::string_view kPrefix = "track", kSuffix = ".cda";
     if (name.size() <= kPrefix.size() + kSuffix.size()) return 0;
-    if (!sameText(name.substr(0, kPrefix.size()), kPrefix)) return 0;
-    if (!sameText(name.substr(name.size() - kSuffix.size()), kSuffix)) return 0;
+    if (!sameTextIgnoringCase(name.substr(0, kPrefix.size()), kPrefix)) return 0;
+    if (!sameTextIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix)) return 0;
     const std::string_view digits =
         name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
     if (digits.size() > 2) return 0;

@@ -5,13 +5,7 @@
 namespace mci {
 
 const CdioApi* cdioApi() {
-    return loadLibraryApi<CdioApi>("libcdio.so.19", [](void* library, CdioApi& api) {
-        bool complete = true;
-#define VURO_RESOLVE(name) complete = resolveSymbol(library, #name, api.name) && complete;
-        VURO_CDIO_FUNCTIONS(VURO_RESOLVE)
-#undef VURO_RESOLVE
-        return complete;
-    });
+    return VURO_LIBRARY_API(CdioApi, "libcdio.so.19", "", VURO_CDIO_FUNCTIONS);
 }
 
 }  // namespace mci

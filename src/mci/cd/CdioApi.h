@@ -5,6 +5,8 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include "mci/LibraryLoader.h"
+
 namespace mci {
 
 // clang-format off
@@ -14,9 +16,7 @@ namespace mci {
 // clang-format on
 
 struct CdioApi {
-#define VURO_CDIO_POINTER(name) decltype(&::name) name = nullptr;
-    VURO_CDIO_FUNCTIONS(VURO_CDIO_POINTER)
-#undef VURO_CDIO_POINTER
+    VURO_CDIO_FUNCTIONS(VURO_API_POINTER)
 };
 
 // The library's functions, loaded on the first call; null when it cannot be loaded. Any thread.

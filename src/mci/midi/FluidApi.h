@@ -5,6 +5,8 @@
 
 #include <fluidsynth.h>
 
+#include "mci/LibraryLoader.h"
+
 namespace mci {
 
 // clang-format off
@@ -17,9 +19,7 @@ namespace mci {
 // clang-format on
 
 struct FluidApi {
-#define VURO_FLUID_POINTER(name) decltype(&::name) name = nullptr;
-    VURO_FLUID_FUNCTIONS(VURO_FLUID_POINTER)
-#undef VURO_FLUID_POINTER
+    VURO_FLUID_FUNCTIONS(VURO_API_POINTER)
 };
 
 // The library's functions, loaded on the first call; null when it cannot be loaded. Any thread.

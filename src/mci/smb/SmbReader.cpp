@@ -41,16 +41,7 @@ struct SmbApi {
 };
 
 // The library's functions, or null when it cannot be loaded. Any thread.
-const SmbApi* smbApi() {
-    return mci::loadLibraryApi<SmbApi>(kLibrary, [](void* library, SmbApi& api) {
-        bool complete = true;
-#define VURO_RESOLVE(name) \
-    complete = mci::resolveSymbol(library, "smbc_" #name, api.name) && complete;
-        VURO_SMBC_FUNCTIONS(VURO_RESOLVE)
-#undef VURO_RESOLVE
-        return complete;
-    });
-}
+const SmbApi* smbApi() { return VURO_LIBRARY_API(SmbApi, kLibrary, "smbc_", VURO_SMBC_FUNCTIONS); }
 
 // Even on separate contexts libsmbclient is not safe from two threads at once: without its
 // thread hooks (not exported by Debian's build) its talloc stack frames are process-wide, and

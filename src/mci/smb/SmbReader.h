@@ -1,8 +1,7 @@
 // Reading an element named by a UNC path (\\HOST\SHARE\path) from an SMB share, as a guest.
 //
-// A UNC name may come from a LAN peer, so it is parsed strictly: anything that is not
-// \\host\share\file, with plain host and share names and no empty, "." or ".." part, is
-// refused before any network traffic.
+// A UNC name may come from a LAN peer: it is parsed by the shared grammar (platform/base) and
+// refused before any network traffic when it is not \\host\share\file.
 #pragma once
 
 #include <chrono>
@@ -12,16 +11,7 @@
 #include <string>
 
 #include "mci/ElementReader.h"
-
-struct UncPath {
-    std::string host;
-    std::string share;
-    std::string path;  // the parts after the share, joined by "/"
-};
-
-// Splits a UNC path; nullopt when it is not \\host\share\file (a "/" separates parts too, as it
-// does on Windows).
-std::optional<UncPath> parseUnc(const std::string& unc);
+#include "platform/base/UncPath.h"
 
 // The URL of `p` on server `host` (a name or an address), escaped as below.
 std::string smbUrl(const UncPath& p, const std::string& host);

@@ -9,36 +9,11 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "mci/smb/SmbReader.h"
 #include "platform/base/Text.h"
 
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Letters, digits, "-", "_", "." and non-ASCII (a Windows computer name may be Chinese); no
-// character that a URL or libsmbclient reads as syntax (user@, :port, ?options, %xx).
-bool validHost(std::string_view host) {
-    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
-    for (unsigned char c : host) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '-' || c == '_' || c == '.' || c >= 0x80;
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// The characters Windows refuses in a share name.
-bool validShare(std::string_view share) {
-    return !share.empty() && !hasControlCharacters(share) &&
-           share.find_first_of("\"[]:|<>+=;,?*") == std::string_view::npos;
-}
-
-bool validPart(std::string_view part) {
-    return !part.empty() && part != "." && part != ".." && !hasControlCharacters(part);
-}
 
 std::string escape(std::string_view text) {
     std::string out;
@@ -50,14 +25,6 @@ std::string escape(std::string_view text) {
             out += "%3F";
         else
             out += c;
-    }
-    return out;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
     return out;
 }
@@ -89,28 +56,6 @@ std::optional<std::string> systemLookup(const std::string& name) {
 
 }  // namespace
 
-std::optional<UncPath> parseUnc(const std::string& unc) {
-    if (unc.size() < 3 || unc[0] != '\\' || unc[1] != '\\') return std::nullopt;
-    std::vector<std::string_view> parts;
-    std::string_view rest(unc);
-    rest.remove_prefix(2);
-    for (;;) {
-        size_t end = 0;
-        while (end < rest.size() && !isSeparator(rest[end])) ++end;
-        parts.push_back(rest.substr(0, end));
-        if (end == rest.size()) break;
-        rest.remove_prefix(end + 1);
-    }
-    if (parts.size() < 3 || !validHost(parts[0]) || !validShare(parts[1])) return std::nullopt;
-    UncPath out{std::string(parts[0]), std::string(parts[1]), {}};
-    for (size_t i = 2; i < parts.size(); ++i) {
-        if (!validPart(parts[i])) return std::nullopt;
-        if (i > 2) out.path += '/';
-        out.path += parts[i];
-    }
-    return out;
-}
-
 std::string smbUrl(const UncPath& p, const std::string& host) {
     return "smb://" + host + "/" + escape(p.share) + "/" + escape(p.path);
 }
@@ -123,9 +68,9 @@ std::string uncToSmbUrl(const std::string& unc) {
 void setUncHostFallback(const std::string& name, const std::string& address) {
     std::lock_guard lock(fallbackMutex);
     if (address.empty())
-        fallbacks().erase(lowered(name));
+        fallbacks().erase(lowerAscii(name));
     else
-        fallbacks()[lowered(name)] = address;
+        fallbacks()[lowerAscii(name)] = address;
 }
 
 namespace {
@@ -166,7 +111,7 @@ std::string smbConnectHost(const std::string& host, const SmbOpenOptions& option
     if (isIPv4(options.fallbackAddress)) return options.fallbackAddress;
     {
         std::lock_guard lock(fallbackMutex);
-        auto it = fallbacks().find(lowered(host));
+        auto it = fallbacks().find(lowerAscii(host));
         if (it != fallbacks().end() && isIPv4(it->second)) return it->second;
     }
     auto found = boundedLookup(options.lookup, host, options.lookupTimeout);

@@ -1,5 +1,8 @@
 #include "platform/skin/SkinLayout.h"
 
+#include <stdexcept>
+#include <string>
+
 std::span<const Control> controls(SkinPicture picture) {
     if (picture == SkinPicture::Main) return kMainControls;
     return kPlaylistControls;
@@ -12,6 +15,18 @@ const Control& control(RegionId id) {
         }
     }
     return kMainControls[0];  // every id is in a table; the table test walks them all
+}
+
+std::span<const Overlay> overlays(SkinPicture picture) {
+    if (picture == SkinPicture::Main) return kMainOverlays;
+    return kPlaylistOverlays;
+}
+
+const PixelRect& overlayRect(SkinPicture picture, std::string_view name) {
+    for (const Overlay& o : overlays(picture)) {
+        if (name == o.name) return o.rect;
+    }
+    throw std::out_of_range("no overlay " + std::string(name) + " on this skin picture");
 }
 
 const Control* regionAt(SkinPicture picture, int x, int y) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 // Marks a text of the tables for the translation catalogue (context "Skin"): the player shows
 // its hints, and the painter writes its captions, in the chosen face. The same definition as
@@ -249,6 +250,11 @@ const char* regionLabel(RegionId id);
 
 std::span<const Control> controls(SkinPicture picture);
 const Control& control(RegionId id);
+
+std::span<const Overlay> overlays(SkinPicture picture);
+// Where the player lays the widget `name` over `picture`; throws std::out_of_range for a name the
+// table does not hold (a widget placed by a name the table lacks is a fault of the program).
+const PixelRect& overlayRect(SkinPicture picture, std::string_view name);
 
 // The control whose hot region holds (x, y) on the picture, or null. Regions do not overlap.
 const Control* regionAt(SkinPicture picture, int x, int y);

@@ -317,41 +317,4 @@ TEST(UncToSmbUrl, TranslatesAndEscapes) {
     for (const auto& c : cases) EXPECT_EQ(uncToSmbUrl(c.unc), c.url) << c.unc;
 }
 
-TEST(UncToSmbUrl, RefusesWhatIsNotAUncFilePath) {
-    const char* refused[] = {
-        "",
-        R"(\\)",
-        R"(\\host)",
-        R"(\\host\share)",
-        R"(\\host\share\)",
-        R"(\\host\share\a\)",
-        R"(\\host\share\a\\b.mp3)",
-        R"(\\host\\share\a.mp3)",
-        R"(\\\host\share\a.mp3)",
-        R"(\host\share\a.mp3)",
-        R"(\\host\share\..\a.mp3)",
-        R"(\\host\share\.\a.mp3)",
-        R"(\\host\share\a\..)",
-        R"(\\user@host\share\a.mp3)",
-        R"(\\host:139\share\a.mp3)",
-        R"(\\host%2f\share\a.mp3)",
-        R"(\\?\UNC\host\share\a.mp3)",
-        R"(\\.\pipe\a)",
-        R"(\\-host\share\a.mp3)",
-        R"(\\host\sh:are\a.mp3)",
-        R"(\\host\sh?are\a.mp3)",
-        "\\\\host\\share\\a\nb.mp3",
-        "\\\\host\\share\\a\tb.mp3",
-        "smb://host/share/a.mp3",
-        "//host/share/a.mp3",
-        "C:\\Music\\a.mp3",
-        "/home/u/a.mp3",
-        "-\\\\host\\share\\a.mp3",
-    };
-    for (const char* unc : refused) {
-        EXPECT_EQ(uncToSmbUrl(unc), "") << unc;
-        EXPECT_FALSE(parseUnc(unc)) << unc;
-    }
-}
-
 }  // namespace
