@@ -81,8 +81,10 @@ Shown whileShown(const std::function<void()>& show) {
 }
 
 // The real program with a file that is not there: its window, and the box telling so, in the
-// face that the environment chooses.
-std::multiset<std::string> namesShownByTheProgram(const QStringList& variables) {
+// face that the environment chooses. Read until they are the names expected or 10 s have gone:
+// on a busy machine a window may be seen before its name is set.
+std::multiset<std::string> namesShownByTheProgram(const QStringList& variables,
+                                                  const std::multiset<std::string>& expected) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "VURO_LANG"})
         env.remove(name);
@@ -104,7 +106,7 @@ std::multiset<std::string> namesShownByTheProgram(const QStringList& variables) 
     clock.start();
     while (clock.elapsed() < 10000 && player.state() == QProcess::Running) {
         names = programWindowNames();
-        if (names.size() >= 2) break;
+        if (names == expected) break;
         player.waitForFinished(50);
     }
     player.terminate();
@@ -128,7 +130,7 @@ TEST(Captions, TheProgramsWindowAndItsMessageBoxReadAsDesigned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variables.join(" ").toStdString());
-        EXPECT_EQ(namesShownByTheProgram(c.variables), c.names);
+        EXPECT_EQ(namesShownByTheProgram(c.variables, c.names), c.names);
     }
 }
 
