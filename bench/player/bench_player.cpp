@@ -24,25 +24,25 @@
 //       run for SECONDS; prints the longest time, in
 //       milliseconds, that the GUI thread's event loop did not turn (a timer of 1 ms measures
 //       it), from just before the action to the end.
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTimer>
-#include <deque>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -222,7 +222,9 @@ double frequencyOf(const std::vector<int16_t>& samples, size_t from, size_t coun
 class Recording {
   public:
     explicit Recording(const QString& monitor)
-        : raw_(QDir::temp().filePath("vuro-bench-heard-%1.raw").arg(QCoreApplication::applicationPid())
+        : raw_(QDir::temp()
+                   .filePath("vuro-bench-heard-%1.raw")
+                   .arg(QCoreApplication::applicationPid())
                    .toStdString()) {
         parec_.setStandardOutputFile(QString::fromStdString(raw_));
         parec_.start("parec", {"-d", monitor, "--raw", "--format=s16le", "--rate=44100",
@@ -425,7 +427,8 @@ std::optional<double> heardAfter(const std::vector<int16_t>& samples, size_t fro
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ticks FILE SECONDS | list FILE... | next MONITOR A B HZ | "
+        std::fprintf(stderr,
+                     "usage: %s ticks FILE SECONDS | list FILE... | next MONITOR A B HZ | "
                      "heard MONITOR HZ COMMAND... | stall receive|open TARGET SECONDS\n",
                      argv[0]);
         return 64;
