@@ -27,7 +27,8 @@ seconds=${VURO_BENCH_SECONDS:-60}
 began=$(date +%s.%N)
 log() { printf '%s  %s\n' "$(date +%T)" "$*" >&2; }
 
-for tool in mpv audacious ffmpeg Xvfb pulseaudio parec pactl dbus-daemon dbus-send; do
+for tool in mpv audacious audtool ffmpeg Xvfb pulseaudio pipewire pipewire-pulse wireplumber parec \
+    pactl dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/packages.txt)" >&2; exit 1; }
 done
 
@@ -78,6 +79,8 @@ cleanup() {
     for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null; done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -d "$work/pulse" ] && "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1
+    [ -d "$work/pw" ] && "$root/tests/support/pipewire-stop.sh" "$work/pw" >/dev/null 2>&1
+    [ -d "$work/smb" ] && "$root/tests/support/smbd-stop.sh" "$work/smb" >/dev/null 2>&1
     rm -rf "$work" "$wavs"
 }
 trap cleanup EXIT
@@ -207,7 +210,56 @@ for r in $(seq "$rounds"); do
     launchers+=($!)
     wait "${launchers[@]}" || true
 done
+
+# ---- 1b. the same steady play on a PulseAudio sink with rewinds and on PipeWire ------------
+# How often the server asks for sound sets most of a player's cost: a PulseAudio sink that can
+# rewind takes large blocks at a time, while a sink without rewinds (above) and PipeWire, whose
+# graph runs in quanta of about 20 ms, ask some fifty times a second. The player, mpv and
+# Audacious (headless) play at once, each on its own null sink, under the same busy loops.
+steady_elsewhere() {  # steady_elsewhere LABEL: one round on the server at PULSE_SERVER
+    local label=$1 k i=0 launchers=() samplers=() pid
+    load_pids=()
+    for _ in $(seq "$(nproc)"); do busy $((seconds + 8)); done
+    sleep 0.3
+    for k in vuro mpv audh; do
+        play_mp3 "$k" >/dev/null &
+        launchers+=($!)
+    done
+    sleep "$warm"
+    for k in vuro mpv audh; do
+        pid=$(player_under "${launchers[$i]}")
+        if [ -n "$pid" ]; then
+            "$launch" threads "$pid" "$window" >>"$work/threads.$label.$k" 2>/dev/null &
+            samplers+=($!)
+        fi
+        i=$((i + 1))
+    done
+    wait "${launchers[@]}" "${samplers[@]}" || true
+    kill "${load_pids[@]}" 2>/dev/null || true
+    wait "${load_pids[@]}" 2>/dev/null || true
+    load_pids=()
+}
+for module in $(pactl list short modules | awk '/sink_name=bench_/ { print $1 }'); do
+    pactl unload-module "$module"
+done
+for k in vuro mpv audh audw; do
+    pactl load-module module-null-sink sink_name="bench_$k" >/dev/null  # with rewinds
+done
+pactl set-default-sink test_sink
+for r in $(seq "$rounds"); do
+    log "round $r/$rounds: ${seconds} s MP3 on PulseAudio sinks with rewinds, loaded"
+    steady_elsewhere rewinds
+done
 unset PULSE_SERVER
+"$root/tests/support/pipewire-start.sh" "$work/pw" >/dev/null
+export PULSE_SERVER=unix:$work/pw/pulse/native
+for k in vuro mpv audh; do pactl load-module module-null-sink sink_name="bench_$k" >/dev/null; done
+for r in $(seq "$rounds"); do
+    log "round $r/$rounds: ${seconds} s MP3 on PipeWire (pipewire-pulse), loaded"
+    steady_elsewhere pipewire
+done
+unset PULSE_SERVER
+"$root/tests/support/pipewire-stop.sh" "$work/pw" >/dev/null 2>&1 || true
 
 # ---- 2. start to the first sound written ----------------------------------------------------
 # Both write their sound to a WAV file; the figure is the time from the fork to the first byte
@@ -290,18 +342,75 @@ joins() {
     "$launch" gap "$work/gap.raw" 44100 3 6 >>"$work/gap.vuro" || true
     record "$work/gap.raw" "${mpv_base[@]}" --no-video --ao=pulse "${list[@]}"
     "$launch" gap "$work/gap.raw" 44100 3 6 >>"$work/gap.mpv" || true
+    # Audacious stays open at the end of its list: ended once the list has played.
+    record "$work/gap.raw" env HOME="$work/home-audj" XDG_CONFIG_HOME="$work/home-audj/.config" \
+        XDG_DATA_HOME="$work/home-audj/.local" "$launch" run 10 -- audacious -H "${list[@]}"
+    "$launch" gap "$work/gap.raw" 44100 3 6 >>"$work/gap.aud" || true
 }
-# Next pressed a second into the first track: milliseconds until the second is heard on the
-# monitor (the player only: mpv has no button to press at a known moment here).
+# Next pressed about a second into the first track: milliseconds until the second is heard on
+# the monitor. The player's button is pressed inside its window; mpv's press is a
+# playlist-next on its IPC socket, Audacious' the `audtool playlist-advance` a user's shortcut
+# or script would run (its own start, a few milliseconds, counts as the click's path).
 next_heard() {
     "$inside" next test_sink.monitor "$work/first.mp3" "$work/second.mp3" 660 \
         >>"$work/next.vuro" 2>/dev/null || true
+    rm -f "$work/mpv.sock"
+    "${mpv_base[@]}" --no-video --ao=pulse --input-ipc-server="$work/mpv.sock" \
+        "$work/first.mp3" "$work/second.mp3" >/dev/null 2>&1 &
+    local player=$!
+    for _ in $(seq 100); do [ -S "$work/mpv.sock" ] && break; sleep 0.02; done
+    sleep 1
+    "$inside" heard test_sink.monitor 660 "unix:$work/mpv.sock" '{"command":["playlist-next"]}' \
+        >>"$work/next.mpv" 2>/dev/null || true
+    kill "$player" 2>/dev/null || true
+    wait "$player" 2>/dev/null || true
+    (
+        bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 \
+            --address="unix:path=$work/next-aud.bus" | head -2 | paste -sd' ')
+        export DBUS_SESSION_BUS_ADDRESS=${bus% *} HOME=$work/home-audn
+        export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local
+        audacious -H "$work/first.mp3" "$work/second.mp3" >/dev/null 2>&1 &
+        player=$!
+        for _ in $(seq 100); do
+            [ "$(audtool current-song-output-length-seconds 2>/dev/null)" -ge 1 ] 2>/dev/null && break
+            sleep 0.02
+        done
+        "$inside" heard test_sink.monitor 660 audtool playlist-advance >>"$work/next.aud" \
+            2>/dev/null || true
+        kill "$player" 2>/dev/null || true
+        wait "$player" 2>/dev/null || true
+        kill "${bus##* }" 2>/dev/null || true
+    ) || true
 }
+# The GUI thread's longest stall (the event loop not turning) while a receive asks an address
+# whose port drops the handshake (the attempts take their whole 3 s budget), and while a file on
+# an SMB share (the private smbd, loopback) opens. Both need this run's own network namespace:
+# the silent port is 8888 and smbd's is 445.
+stalls() {
+    [ -n "${VURO_BENCH_NETNS:-}" ] || return 0
+    "$inside" stall receive 127.0.0.4 4 >>"$work/stall.receive" 2>/dev/null || true
+    [ -f "$work/smb/smb.conf" ] || return 0
+    VURO_SMB_CONF=$work/smb/smb.conf "$inside" stall open "\\\\127.0.0.1\\VUROBENCH\\first.mp3" 2 \
+        >>"$work/stall.smb" 2>/dev/null || true
+}
+if [ -n "${VURO_BENCH_NETNS:-}" ] && command -v smbd >/dev/null && command -v net >/dev/null; then
+    # The share is read as the guest account: it must be able to pass through this run's folder.
+    chmod o+x "$work"
+    mkdir -p "$work/share"
+    cp "$work/first.mp3" "$work/share/"
+    chmod -R o+rX "$work/share"
+    if "$root/tests/support/smbd-start.sh" "$work/smb" >/dev/null 2>&1; then
+        net -s "$work/smb/smb.conf" usershare add VUROBENCH "$work/share" "bench" Everyone:R \
+            guest_ok=y >/dev/null 2>&1 || true
+    fi
+fi
+touch "$work/next.mpv" "$work/next.aud" "$work/stall.receive" "$work/stall.smb" "$work/gap.aud"
 for i in $(seq "$rounds"); do
     (
         export PULSE_SERVER=unix:$work/pulse/native
         joins
         next_heard
+        stalls
     )
 done
 "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1 || true
@@ -371,11 +480,26 @@ for k in $players_all; do
     printf "  %s\n" "$(column 3 "$work/drop.$k" | paste -sd' ')"
     i=$((i + 1))
 done
+for label in rewinds pipewire; do
+    echo "The same on $([ $label = rewinds ] && echo "PulseAudio null sinks with rewinds" ||
+        echo "PipeWire (pipewire $(pipewire --version 2>/dev/null | awk '/libpipewire/ { print $NF; exit }'))"):"
+    i=0
+    for k in vuro mpv audh; do
+        printf "%-22s" "${names[$i]}"
+        for c in 1 2 3 4 5 6 7; do printf " %7s" "$(m "$c" "$work/threads.$label.$k" 2>/dev/null)"; done
+        echo
+        i=$((i + 1))
+    done
+done
 # The target is the player's; the others' dropouts are in the table above, for comparison.
 dropouts=$(awk '$3 == "nan" { bad = 1 } { n += $3 } END { print bad ? "nan" : n }' "$work/drop.vuro")
 echo
 printf "%-34s %12s %12s %-4s %7s  %-7s %s\n" "figure" "vuro" "mpv" "unit" "ratio" "target" ""
-row "CPU per s of steady play, MP3" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.mpv")" ms 0.8
+row "CPU per s of steady play, MP3" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.mpv")" ms 0.6
+row "  PulseAudio sinks with rewinds" "$(m 1 "$work/threads.rewinds.vuro")" \
+    "$(m 1 "$work/threads.rewinds.mpv")" ms 0.6
+row "  PipeWire (pipewire-pulse)" "$(m 1 "$work/threads.pipewire.vuro")" \
+    "$(m 1 "$work/threads.pipewire.mpv")" ms 0.6
 row "  beside Audacious (window)" "$(m 1 "$work/threads.vuro")" "$(m 1 "$work/threads.audw")" ms 1.0
 absolute "dropouts of the player, all rounds" "$dropouts" "" 1
 row "CPU, ${seconds} s MP3 (user+sys)" "$(cpu "$work/cpu.mp3.vuro")" "$(cpu "$work/cpu.mp3.mpv")" s ""
@@ -384,8 +508,14 @@ row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "
 row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.0
 row "silence at a join, MP3 -> MP3" "$(m 4 "$work/gap.vuro")" "$(m 4 "$work/gap.mpv")" ms ""
+absolute "  Audacious, same" "$(m 4 "$work/gap.aud")" ms ""
 row "silence at a join, MP3 -> WAV 48k" "$(m 5 "$work/gap.vuro")" "$(m 5 "$work/gap.mpv")" ms ""
-absolute "next: click to sound" "$(median <"$work/next.vuro")" ms 100
+absolute "  Audacious, same" "$(m 5 "$work/gap.aud")" ms ""
+row "next: click to sound" "$(median <"$work/next.vuro")" "$(median <"$work/next.mpv")" ms ""
+absolute "  the player's bound" "$(median <"$work/next.vuro")" ms 100
+absolute "  Audacious (audtool)" "$(median <"$work/next.aud")" ms ""
+absolute "GUI stall, receive (silent port)" "$(median <"$work/stall.receive")" ms 100
+absolute "GUI stall, open on an SMB share" "$(median <"$work/stall.smb")" ms 100
 absolute "hand-over of a second start" "$(median <"$work/handover.vuro")" ms 50
 absolute "  Audacious, same" "$(median <"$work/handover.aud")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000

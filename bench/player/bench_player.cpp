@@ -14,6 +14,22 @@
 //       parec records the PulseAudio source MONITOR (the output sink's monitor); prints the
 //       milliseconds from the press to the first 10 ms of the recording where SECOND's tone of HZ
 //       is heard.
+//   bench_player heard MONITOR HZ COMMAND... | heard MONITOR HZ unix:SOCKET LINE
+//       The same press for another player: records MONITOR, runs COMMAND (a press of that
+//       player's next, e.g. audtool's) or writes LINE to the player's IPC socket SOCKET, and
+//       prints the milliseconds from the press to the first 10 ms where the tone of HZ is heard.
+//   bench_player stall receive HOST SECONDS | stall open PATH SECONDS
+//       Chooses receive and answers HOST (a silent port 8888 is made there), or makes PATH (a
+//       UNC path on an SMB server) the list and presses play, then lets the window
+//       run for SECONDS; prints the longest time, in
+//       milliseconds, that the GUI thread's event loop did not turn (a timer of 1 ms measures
+//       it), from just before the action to the end.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -62,8 +79,12 @@ class BenchDialogs : public Dialogs {
     std::optional<std::vector<std::string>> openFiles(QWidget*, const OpenDialogRequest&) override {
         return std::nullopt;
     }
+    std::deque<QString> answers;  // what the person types into the next input boxes
     QString inputBox(const QString&, const QString&, const QString& defaultText) override {
-        return defaultText;
+        if (answers.empty()) return defaultText;
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     void messageDialog(const QString& text) override { report(text); }
     void informationBox(QWidget*, const QString&, const QString& text) override { report(text); }
@@ -197,8 +218,162 @@ double frequencyOf(const std::vector<int16_t>& samples, size_t from, size_t coun
     return crossings * rate / (2.0 * count);
 }
 
+// Records the PulseAudio source MONITOR into a file for as long as it lives.
+class Recording {
+  public:
+    explicit Recording(const QString& monitor)
+        : raw_(QDir::temp()
+                   .filePath("vuro-bench-heard-%1.raw")
+                   .arg(QCoreApplication::applicationPid())
+                   .toStdString()) {
+        parec_.setStandardOutputFile(QString::fromStdString(raw_));
+        parec_.start("parec", {"-d", monitor, "--raw", "--format=s16le", "--rate=44100",
+                               "--channels=1", "--latency-msec=5"});
+    }
+    ~Recording() { std::remove(raw_.c_str()); }
+    // Whether samples flow; waits for them up to 5 s.
+    bool flowing() {
+        if (!parec_.waitForStarted(5000)) return false;
+        for (int i = 0; samples() == 0; ++i) {
+            if (i > 1000) return false;
+            pause(5);
+        }
+        return true;
+    }
+    qint64 samples() const { return QFileInfo(QString::fromStdString(raw_)).size() / 2; }
+    std::vector<int16_t> stop() {
+        parec_.terminate();
+        parec_.waitForFinished(3000);
+        std::ifstream in(raw_, std::ios::binary);
+        std::vector<int16_t> out;
+        for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+        return out;
+    }
+    static void pause(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+  private:
+    std::string raw_;
+    QProcess parec_;
+};
+
+constexpr double kRate = 44100;
+
+// Milliseconds from sample `from` to the first 10 ms window where the tone of hz is heard.
+std::optional<double> heardAfter(const std::vector<int16_t>& samples, size_t from, double hz);
+
+// A press over a player's IPC socket, without a helper program's start in the figure.
+bool writeLineTo(const std::string& path, std::string line) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    line += '\n';
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (!ok) std::fprintf(stderr, "nothing answers at %s\n", path.c_str());
+    return ok;
+}
+
+int heard(const QString& monitor, double hz, const QStringList& command) {
+    Recording recording(monitor);
+    if (!recording.flowing() || command.isEmpty()) return 2;
+    const qint64 pressedAt = recording.samples();
+    QProcess press;
+    if (command.front().startsWith("unix:") && command.size() == 2) {
+        if (!writeLineTo(command.front().mid(5).toStdString(), command.back().toStdString()))
+            return 2;
+    } else {
+        press.start(command.front(), command.mid(1));
+    }
+    Recording::pause(800);
+    press.waitForFinished(3000);
+    const auto samples = recording.stop();
+    if (auto ms = heardAfter(samples, static_cast<size_t>(pressedAt), hz)) {
+        std::printf("%.1f\n", *ms);
+        return 0;
+    }
+    std::fprintf(stderr, "the tone was not heard\n");
+    return 2;
+}
+
+// A port that takes no new connection (its one-place queue is full): each handshake goes
+// unanswered, as with a host whose firewall drops packets.
+struct BlackHole {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = false;
+    BlackHole(const std::string& host, int port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+        const int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ok = ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+             ::listen(listener, 0) == 0 &&
+             ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~BlackHole() {
+        ::close(filler);
+        ::close(listener);
+    }
+};
+
+int stall(const std::string& what, const std::string& target, double seconds) {
+    std::optional<BlackHole> hole;
+    if (what == "receive") {
+        hole.emplace(target, 8888);
+        if (!hole->ok) {
+            std::fprintf(stderr, "no silent port at %s:8888\n", target.c_str());
+            return 2;
+        }
+    } else if (what != "open") {
+        return 64;
+    }
+    Services s;
+    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    window.show();
+    Recording::pause(500);  // the first expose and paint, fonts loaded
+    s.dialogs.answers.push_back(QString::fromStdString(target));
+    double longestMs = 0;
+    QElapsedTimer sinceTurn;
+    QTimer beat;
+    bool opened = false;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        opened = opened || window.core().trackOpen();
+        longestMs = std::max(longestMs, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+    });
+    beat.start(1);
+    sinceTurn.start();
+    QTimer::singleShot(20, [&] {
+        if (what == "receive") {
+            window.N_ReceiveClick();
+        } else {
+            window.replaceList({target});
+            window.pressButton(RegionId::Play);
+        }
+    });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    if (what == "open" && (!opened || s.dialogs.failed)) {
+        std::fprintf(stderr, "%s did not open\n", target.c_str());
+        return 2;
+    }
+    if (what == "receive" && !s.dialogs.answers.empty()) {
+        std::fprintf(stderr, "receive did not ask for the address\n");
+        return 2;
+    }
+    std::printf("%.1f\n", longestMs);
+    return 0;
+}
+
 int next(const QString& monitor, const std::string& first, const std::string& second, double hz) {
-    constexpr double kRate = 44100;
     const std::string raw = QDir::temp().filePath("vuro-bench-next.raw").toStdString();
     QProcess parec;
     parec.setStandardOutputFile(QString::fromStdString(raw));
@@ -231,22 +406,30 @@ int next(const QString& monitor, const std::string& first, const std::string& se
     std::vector<int16_t> samples;
     for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) samples.push_back(v);
     std::remove(raw.c_str());
-    const size_t window10ms = static_cast<size_t>(kRate / 100);
-    for (size_t f = static_cast<size_t>(pressedAt); f + window10ms < samples.size(); f += 44) {
-        if (std::abs(frequencyOf(samples, f, window10ms, kRate) - hz) < hz / 15) {
-            std::printf("%.1f\n", (f - static_cast<size_t>(pressedAt)) * 1000.0 / kRate);
-            return 0;
-        }
+    if (auto ms = heardAfter(samples, static_cast<size_t>(pressedAt), hz)) {
+        std::printf("%.1f\n", *ms);
+        return 0;
     }
     std::fprintf(stderr, "the second tone was not heard\n");
     return 2;
+}
+
+std::optional<double> heardAfter(const std::vector<int16_t>& samples, size_t from, double hz) {
+    const size_t window10ms = static_cast<size_t>(kRate / 100);
+    for (size_t f = from; f + window10ms < samples.size(); f += 44) {
+        if (std::abs(frequencyOf(samples, f, window10ms, kRate) - hz) < hz / 15)
+            return (f - from) * 1000.0 / kRate;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ticks FILE SECONDS | list FILE... | next MONITOR A B HZ\n",
+        std::fprintf(stderr,
+                     "usage: %s ticks FILE SECONDS | list FILE... | next MONITOR A B HZ | "
+                     "heard MONITOR HZ COMMAND... | stall receive|open TARGET SECONDS\n",
                      argv[0]);
         return 64;
     }
@@ -259,6 +442,12 @@ int main(int argc, char** argv) {
             status = ticks(argv[2], std::atof(argv[3]));
         } else if (std::strcmp(argv[1], "next") == 0 && argc == 6) {
             status = next(argv[2], argv[3], argv[4], std::atof(argv[5]));
+        } else if (std::strcmp(argv[1], "heard") == 0 && argc >= 5) {
+            QStringList command;
+            for (int i = 4; i < argc; ++i) command << QString::fromLocal8Bit(argv[i]);
+            status = heard(argv[2], std::atof(argv[3]), command);
+        } else if (std::strcmp(argv[1], "stall") == 0 && argc == 5) {
+            status = stall(argv[2], argv[3], std::atof(argv[4]));
         } else if (std::strcmp(argv[1], "list") == 0) {
             status = list(std::vector<std::string>(argv + 2, argv + argc));
         } else {

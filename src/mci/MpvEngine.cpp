@@ -52,6 +52,17 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     // a change that must be heard at once drops the buffered sound (see MpvDevice::setAudio), so
     // the size is never heard as a delay.
     {"pulse-buffer", "500"},
+    // A local file is read ahead in bursts: without a cache libmpv's demuxer refills its one
+    // second of packets each time the decoder takes one, so its thread and the decoder's wake
+    // some fifty times a second each, which costs more than the decoding on a sound server that
+    // asks for sound every 20 ms (PipeWire, a PulseAudio sink without rewinds). With the cache,
+    // reading stops at 20 s ahead and starts again below 10 s. Its memory stays bounded well
+    // under libmpv's defaults (150 MiB ahead, 50 MiB behind).
+    {"cache", "yes"},
+    {"demuxer-readahead-secs", "20"},
+    {"demuxer-hysteresis-secs", "10"},
+    {"demuxer-max-bytes", "16MiB"},
+    {"demuxer-max-back-bytes", "2MiB"},
     {"title", "${media-title}"},
     // The mixer lists the stream by this name and uses it as the stream's icon name.
     {"audio-client-name", "vuro"},
