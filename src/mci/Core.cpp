@@ -19,8 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mci/DeviceChoice.h"
@@ -318,7 +318,8 @@ void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
         open->finished = true;
         open.reset();  // the GUI thread's table keeps it: what it holds goes there
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
         }
         std::lock_guard guard(runningLock);
         --runningOpens;

@@ -7,9 +7,8 @@
 // on that same thread and delivered in the order they were posted, never from inside a command.
 #pragma once
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 
 using MCIDEVICEID = uint16_t;
 using MCIERROR = uint32_t;

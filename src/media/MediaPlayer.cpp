@@ -85,8 +85,8 @@ void TMediaPlayer::BeginOpen(std::function<void(std::exception_ptr failure)> don
     MCI_OPEN_PARMS parms;
     const DWORD flags = openFlags(parms);
     const uint64_t serial = ++openSerial_;
-    const DWORD ticket = mci_.beginOpen(
-        flags, parms, [this, serial, done](MCIERROR error, MCIDEVICEID device) {
+    const DWORD ticket =
+        mci_.beginOpen(flags, parms, [this, serial, done](MCIERROR error, MCIDEVICEID device) {
             if (serial != openSerial_) return;
             answeredSerial_ = serial;
             openTicket_ = 0;

@@ -119,7 +119,7 @@ class TMediaPlayer : private MciNotifyTarget {
     bool AutoEnable = true;
     std::function<void(TMediaPlayer& sender)> OnNotify;
 
-    void Open();   // throws EMCIDeviceError with the library's text when refused
+    void Open();  // throws EMCIDeviceError with the library's text when refused
     // Open without waiting for the device: the same commands as Open, and `done` is called once
     // on this thread when the device is open (null) or refused (what Open would have thrown):
     // later from the event loop, or before this returns when the layer answered at once. No
@@ -127,7 +127,7 @@ class TMediaPlayer : private MciNotifyTarget {
     void BeginOpen(std::function<void(std::exception_ptr failure)> done);
     bool Opening() const { return openTicket_ != 0; }
     void CancelOpen() { giveUpOpen(); }  // its `done` is never called
-    void Close();  // sends nothing without a device
+    void Close();                        // sends nothing without a device
     void Play();
     void Stop();
     void Pause();  // pauses while playing, resumes while paused

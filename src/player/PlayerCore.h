@@ -54,9 +54,9 @@ class PlayerCore : public QObject {
     // The sequencer's open of entry trackNo() is under way; the transport commands given
     // meanwhile wait for it and then act, in order, on the track it opened.
     bool trackOpening() const { return opening_; }
-    bool looping() const { return looping_; }      // after the last entry comes the first
-    int stepDir() const { return stepdir_; }       // added to trackNo() at a track's end
-    bool playing() const { return playing_; }      // the sequencer's tick runs
+    bool looping() const { return looping_; }  // after the last entry comes the first
+    int stepDir() const { return stepdir_; }   // added to trackNo() at a track's end
+    bool playing() const { return playing_; }  // the sequencer's tick runs
     bool dragging() const { return moving_; }
     bool volumeDragging() const { return volumeDragging_; }
     AudioChannel channel() const { return channel_; }

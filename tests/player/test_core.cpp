@@ -453,15 +453,14 @@ TEST_F(CoreTest, ACuedEntryThatCannotOpenGivesTheUsualMessage) {
     EXPECT_FALSE(mci.current());  // closed
 }
 
-
 // An open that takes its time (a slow share, a silent peer) holds neither the tick nor any command:
 // the tick answers at once, and what the user asks for meanwhile acts on the track being opened,
 // in order, once it has opened or failed.
 TEST_F(CoreTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
     struct Case {
         const char* what;
-        int row;         // the entry being opened
-        bool opens;      // false: it fails
+        int row;     // the entry being opened
+        bool opens;  // false: it fails
         std::function<void(PlayerCore&)> meanwhile;
         std::string then;  // what plays after the next ticks; empty: nothing
         bool playing;      // the sequencer still runs afterwards
@@ -472,8 +471,8 @@ TEST_F(CoreTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
          "/m/c.mp3", true, MCI_MODE_PLAY},
         {"previous moves back from it", 1, true, [](PlayerCore& c) { c.previous(); }, "/m/a.mp3",
          true, MCI_MODE_PLAY},
-        {"a chosen row plays after it", 0, true, [](PlayerCore& c) { c.selectRow(3); },
-         "/m/d.mp3", true, MCI_MODE_PLAY},
+        {"a chosen row plays after it", 0, true, [](PlayerCore& c) { c.selectRow(3); }, "/m/d.mp3",
+         true, MCI_MODE_PLAY},
         {"stop stops it", 0, true, [](PlayerCore& c) { c.stop(); }, "/m/a.mp3", false,
          MCI_MODE_STOP},
         {"pause pauses it", 0, true, [](PlayerCore& c) { c.pause(); }, "/m/a.mp3", false,
