@@ -353,6 +353,14 @@ MCIERROR resolveCue(const std::string& name, OpenRequest& request) {
     if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
     request.driverFile = lowerAscii(*driverFile);
     if (!driverPlaysOn(request.driverFile)) return MCIERR_UNSUPPORTED_FUNCTION;
+    if (element.unc) {
+        // A connection to a share may take seconds; the device's check opens it.
+        request.openReader = [element] {
+            MCIERROR ignored = 0;
+            return openElement(element, ignored);
+        };
+        return 0;
+    }
     MCIERROR error = 0;
     request.reader = openElement(element, error);
     return request.reader ? 0 : error;

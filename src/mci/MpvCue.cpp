@@ -13,12 +13,14 @@ MCIERROR MpvDevice::cue(std::unique_ptr<OpenRequest> request) {
     if (failed_ || !ctx_) return MCIERR_DEVICE_NOT_READY;
     // A picture would move to the cued element's window, a rendered element has no stream.
     if (request && (hasVideo_ || !media_.uri.empty())) return MCIERR_UNSUPPORTED_FUNCTION;
-    if (request && !request->reader) return MCIERR_UNSUPPORTED_FUNCTION;
+    if (request && !request->reader && !request->openReader) return MCIERR_UNSUPPORTED_FUNCTION;
     if (handedOver_) return MCIERR_NONAPPLICABLE_FUNCTION;  // the engine has moved on already
     dropCue();
     if (!request) return 0;
-    auto source =
-        std::make_shared<StreamSource>(std::move(request->reader), elementUri(request->extension));
+    auto source = request->reader ? std::make_shared<StreamSource>(std::move(request->reader),
+                                                                   elementUri(request->extension))
+                                  : std::make_shared<StreamSource>(std::move(request->openReader),
+                                                                   elementUri(request->extension));
     streams_->add(source);
     cue_ = std::make_unique<Cue>();
     cue_->source = source;
