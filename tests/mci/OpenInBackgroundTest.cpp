@@ -36,8 +36,8 @@ DWORD openInBackground(const std::string& element, Answer& answer, DWORD flags =
 TEST_F(OpenInBackground, AnswersThroughTheEventLoopWithAWorkingDevice) {
     RecordingTarget target;
     Answer answer;
-    const DWORD ticket = openInBackground(media("tone2s.mp3"), answer, MCI_WAIT | MCI_NOTIFY,
-                                          target.callback());
+    const DWORD ticket =
+        openInBackground(media("tone2s.mp3"), answer, MCI_WAIT | MCI_NOTIFY, target.callback());
     EXPECT_NE(ticket, 0u);
     EXPECT_FALSE(answer.came);  // never from inside the call
     ASSERT_TRUE(runUntil([&] { return answer.came; }));
