@@ -215,9 +215,14 @@ PlayerView PlayerCore::trackOpened(std::exception_ptr failure) {
     std::vector<std::function<PlayerView()>> held;
     held.swap(heldCommands_);
     for (auto& command : held) {
-        PlayerView later = command();
-        later.message.reset();  // the transport commands show none; the open's stays
-        view.merge(later);
+        // This runs from the event loop, outside the window's handlers: nothing may escape.
+        try {
+            PlayerView later = command();
+            later.message.reset();  // the transport commands show none; the open's stays
+            view.merge(later);
+        } catch (const std::exception& error) {
+            qCWarning(lcPlayer, "a command given while a track opened failed: %s", error.what());
+        }
     }
     return view;
 }
