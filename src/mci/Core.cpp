@@ -315,6 +315,9 @@ void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
     // A thread of its own: a share that never answers must hold up nothing else.
     std::thread([ticket, open = std::move(open)]() mutable {
         open->error = runOpen(open->prepared);
+        // A reader no device took (a refused open) is closed here: closing one on a share may
+        // wait for the share.
+        open->prepared.request.reader.reset();
         open->finished = true;
         open.reset();  // the GUI thread's table keeps it: what it holds goes there
         if (QCoreApplication* app = QCoreApplication::instance()) {

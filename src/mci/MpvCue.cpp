@@ -4,6 +4,8 @@
 // appended to the engine's playlist, which goes on into it as soon as the media end. The
 // device whose media are done stays open, stopped at its end, until it is closed; its engine then
 // goes to a new device for the cued element.
+#include <thread>
+
 #include "mci/EngineLog.h"
 #include "mci/MpvDeviceImpl.h"
 
@@ -46,6 +48,8 @@ void MpvDevice::dropCue() {
     withdrawCue();
     cue_->source->cancel();  // a check still running ends at once
     streams_->remove(cue_->source->uri());
+    // Closing a reader on a share may wait for the share: never on this thread.
+    std::thread([source = std::move(cue_->source)] {}).detach();
     cue_.reset();
 }
 
