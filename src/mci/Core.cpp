@@ -12,10 +12,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mci/DeviceChoice.h"
@@ -158,23 +163,38 @@ void closeAllAtTheEnd() {
     registered = true;
 }
 
-MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
+// An open in three steps: what the caller's names choose (GUI thread, quick), the element's
+// bytes and the engine (any thread: this is what may take seconds, on a slow share or a large
+// file), and the new device's identifier (GUI thread).
+struct PreparedOpen {
+    DWORD flags = 0;
+    DWORD_PTR callback = 0;
+    std::string alias;
+    OpenRequest request;
+    ElementName element;
+    bool readElement = false;  // the element's reader is still to be opened
+    bool adopted = false;      // a parked engine already playing this element
+    std::unique_ptr<Slot> slot;
+};
+
+MCIERROR prepareOpen(DWORD flags, MCI_OPEN_PARMS* p, PreparedOpen& out) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     const bool byElement = flags & MCI_OPEN_ELEMENT;
     const bool byType = flags & MCI_OPEN_TYPE;
     if (!byElement && !byType) return MCIERR_MISSING_PARAMETER;
 
-    std::string alias;
+    out.flags = flags;
+    out.callback = p->dwCallback;
     if (flags & MCI_OPEN_ALIAS) {
         if (!p->lpstrAlias || !*p->lpstrAlias) return MCIERR_MISSING_STRING_ARGUMENT;
-        alias = p->lpstrAlias;
+        out.alias = p->lpstrAlias;
         for (const auto& slot : devices) {
-            if (sameTextIgnoringCase(slot->alias, alias)) return MCIERR_DUPLICATE_ALIAS;
+            if (sameTextIgnoringCase(slot->alias, out.alias)) return MCIERR_DUPLICATE_ALIAS;
         }
     }
 
-    OpenRequest request;
-    ElementName element;
+    OpenRequest& request = out.request;
+    ElementName& element = out.element;
     MCIERROR nameError = 0;
     if (byElement) {
         request.elementName = p->lpstrElementName ? p->lpstrElementName : "";
@@ -201,23 +221,113 @@ MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
     if (byElement && !element.stored) {
         if (!driverTakesUnstoredElements(request.driverFile)) return nameError;
     } else if (byElement && !adopted) {
-        MCIERROR error = 0;
-        request.reader = openElement(element, error);
-        if (!request.reader) return error;
+        out.readElement = true;
     }
 
-    auto slot = std::make_unique<Slot>();
-    slot->device = adopted ? std::move(adopted) : make();
-    if (!slot->device) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (MCIERROR error = slot->device->open(request, slot->events)) return error;
-    slot->id = allocateId();
-    slot->alias = alias;
-    slot->typeName = request.typeName;
-    p->wDeviceID = slot->id;
-    devices.push_back(std::move(slot));
-    closeAllAtTheEnd();
-    if (flags & MCI_NOTIFY) postNotify(p->dwCallback, MCI_NOTIFY_SUCCESSFUL, p->wDeviceID);
+    out.adopted = adopted != nullptr;
+    out.slot = std::make_unique<Slot>();
+    out.slot->device = adopted ? std::move(adopted) : make();
+    if (!out.slot->device) return MCIERR_CANNOT_LOAD_DRIVER;
     return 0;
+}
+
+// Touches nothing but `prepared`: safe on a thread of its own.
+MCIERROR runOpen(PreparedOpen& prepared) {
+    if (prepared.readElement) {
+        MCIERROR error = 0;
+        prepared.request.reader = openElement(prepared.element, error);
+        if (!prepared.request.reader) return error;
+    }
+    return prepared.slot->device->open(prepared.request, prepared.slot->events);
+}
+
+MCIDEVICEID finishOpen(PreparedOpen& prepared) {
+    Slot& slot = *prepared.slot;
+    slot.id = allocateId();
+    slot.alias = prepared.alias;
+    slot.typeName = prepared.request.typeName;
+    const MCIDEVICEID id = slot.id;
+    devices.push_back(std::move(prepared.slot));
+    closeAllAtTheEnd();
+    if (prepared.flags & MCI_NOTIFY) postNotify(prepared.callback, MCI_NOTIFY_SUCCESSFUL, id);
+    return id;
+}
+
+MCIERROR openDevice(DWORD flags, MCI_OPEN_PARMS* p) {
+    PreparedOpen prepared;
+    if (MCIERROR error = prepareOpen(flags, p, prepared)) return error;
+    if (MCIERROR error = runOpen(prepared)) return error;
+    p->wDeviceID = finishOpen(prepared);
+    return 0;
+}
+
+// Opens under way on threads of their own, by ticket. GUI thread only.
+struct BackgroundOpen {
+    PreparedOpen prepared;
+    MCIERROR error = 0;
+    MciOpenDone done;
+    bool cancelled = false;
+    std::atomic<bool> finished{false};  // the thread is done with `prepared`
+};
+std::map<DWORD, std::shared_ptr<BackgroundOpen>>& backgroundOpens =
+    *new std::map<DWORD, std::shared_ptr<BackgroundOpen>>;
+DWORD lastTicket = 0;
+
+std::mutex runningLock;
+std::condition_variable runningChanged;
+int runningOpens = 0;
+
+void discardOpened(BackgroundOpen& open) {
+    if (open.error == 0) open.prepared.slot->device->close(false);
+    open.prepared.slot.reset();
+}
+
+// Back on the GUI thread with the engine's answer.
+void landOpen(DWORD ticket) {
+    auto it = backgroundOpens.find(ticket);
+    if (it == backgroundOpens.end()) return;
+    std::shared_ptr<BackgroundOpen> open = it->second;
+    backgroundOpens.erase(it);
+    if (open->cancelled) {
+        discardOpened(*open);
+        return;
+    }
+    // An alias taken meanwhile by another open cannot be given twice.
+    if (open->error == 0 && !open->prepared.alias.empty() &&
+        deviceNamed(open->prepared.alias) != 0) {
+        discardOpened(*open);
+        open->error = MCIERR_DUPLICATE_ALIAS;
+    }
+    MCIDEVICEID id = 0;
+    if (open->error == 0) {
+        id = finishOpen(open->prepared);
+    } else {
+        open->prepared.slot.reset();
+    }
+    if (open->done) open->done(open->error, id);
+}
+
+void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
+    {
+        std::lock_guard guard(runningLock);
+        ++runningOpens;
+    }
+    // A thread of its own: a share that never answers must hold up nothing else.
+    std::thread([ticket, open = std::move(open)]() mutable {
+        open->error = runOpen(open->prepared);
+        // A reader no device took (a refused open) is closed here: closing one on a share may
+        // wait for the share.
+        open->prepared.request.reader.reset();
+        open->finished = true;
+        open.reset();  // the GUI thread's table keeps it: what it holds goes there
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
+        }
+        std::lock_guard guard(runningLock);
+        --runningOpens;
+        runningChanged.notify_all();
+    }).detach();
 }
 
 void closeSlot(Slot* which, bool wait) {
@@ -246,6 +356,14 @@ MCIERROR resolveCue(const std::string& name, OpenRequest& request) {
     if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
     request.driverFile = lowerAscii(*driverFile);
     if (!driverPlaysOn(request.driverFile)) return MCIERR_UNSUPPORTED_FUNCTION;
+    if (element.unc) {
+        // A connection to a share may take seconds; the device's check opens it.
+        request.openReader = [element] {
+            MCIERROR ignored = 0;
+            return openElement(element, ignored);
+        };
+        return 0;
+    }
     MCIERROR error = 0;
     request.reader = openElement(element, error);
     return request.reader ? 0 : error;
@@ -462,6 +580,38 @@ MCIERROR mciCue(MCIDEVICEID device, const char* elementName) {
     return 0;
 }
 
+DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done) {
+    if (flags & ~static_cast<DWORD>(MCI_OPEN_SHAREABLE | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS |
+                                    MCI_OPEN_TYPE | MCI_NOTIFY | MCI_WAIT)) {
+        if (done) done(MCIERR_UNRECOGNIZED_KEYWORD, 0);
+        return 0;
+    }
+    auto open = std::make_shared<BackgroundOpen>();
+    if (MCIERROR error = prepareOpen(flags, params, open->prepared)) {
+        if (done) done(error, 0);
+        return 0;
+    }
+    if (open->prepared.adopted || !QCoreApplication::instance()) {
+        // A parked engine is this thread's, and it goes when the event loop runs next.
+        MCIERROR error = runOpen(open->prepared);
+        const MCIDEVICEID id = error ? 0 : finishOpen(open->prepared);
+        if (done) done(error, id);
+        return 0;
+    }
+    open->done = std::move(done);
+    const DWORD ticket = ++lastTicket == 0 ? ++lastTicket : lastTicket;
+    backgroundOpens[ticket] = open;
+    runInBackground(ticket, std::move(open));
+    return ticket;
+}
+
+void mciCancelOpen(DWORD ticket) {
+    auto it = backgroundOpens.find(ticket);
+    if (it == backgroundOpens.end()) return;
+    it->second->cancelled = true;
+    it->second->done = nullptr;
+}
+
 bool mciCueTaken(MCIDEVICEID device) {
     Slot* slot = findSlot(device);
     if (!slot) return false;
@@ -470,6 +620,16 @@ bool mciCueTaken(MCIDEVICEID device) {
 }
 
 void mciCloseAll() {
+    for (auto& [ticket, open] : backgroundOpens) mciCancelOpen(ticket);
+    {
+        // Engines still opening are bounded in time; what is later than this is let go.
+        std::unique_lock guard(runningLock);
+        runningChanged.wait_for(guard, std::chrono::seconds(3), [] { return runningOpens == 0; });
+    }
+    for (auto it = backgroundOpens.begin(); it != backgroundOpens.end();) {
+        const auto& [ticket, open] = *it++;
+        if (open->finished) landOpen(ticket);
+    }
     retireParked();
     while (!devices.empty()) closeSlot(devices.front().get(), true);
     retireParked();

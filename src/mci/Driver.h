@@ -31,6 +31,9 @@ struct OpenRequest {
     std::string typeName;     // device type name as the profile gave it ("MPEGVideo", "cdaudio")
     std::string driverFile;   // lower case ("mciqtz.drv")
     std::unique_ptr<ElementReader> reader;  // null when opened by type alone
+    // For a cue on a share: opens the reader when first read, on whichever thread reads first,
+    // so that the connection is never made on the caller's thread. Null: `reader` is it.
+    std::function<std::unique_ptr<ElementReader>()> openReader;
 };
 
 // Which channels of the output a device lets through ("set ... audio left/right/all on/off").

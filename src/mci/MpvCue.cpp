@@ -4,6 +4,8 @@
 // appended to the engine's playlist, which goes on into it as soon as the media end. The
 // device whose media are done stays open, stopped at its end, until it is closed; its engine then
 // goes to a new device for the cued element.
+#include <thread>
+
 #include "mci/EngineLog.h"
 #include "mci/MpvDeviceImpl.h"
 
@@ -13,12 +15,14 @@ MCIERROR MpvDevice::cue(std::unique_ptr<OpenRequest> request) {
     if (failed_ || !ctx_) return MCIERR_DEVICE_NOT_READY;
     // A picture would move to the cued element's window, a rendered element has no stream.
     if (request && (hasVideo_ || !media_.uri.empty())) return MCIERR_UNSUPPORTED_FUNCTION;
-    if (request && !request->reader) return MCIERR_UNSUPPORTED_FUNCTION;
+    if (request && !request->reader && !request->openReader) return MCIERR_UNSUPPORTED_FUNCTION;
     if (handedOver_) return MCIERR_NONAPPLICABLE_FUNCTION;  // the engine has moved on already
     dropCue();
     if (!request) return 0;
-    auto source =
-        std::make_shared<StreamSource>(std::move(request->reader), elementUri(request->extension));
+    auto source = request->reader ? std::make_shared<StreamSource>(std::move(request->reader),
+                                                                   elementUri(request->extension))
+                                  : std::make_shared<StreamSource>(std::move(request->openReader),
+                                                                   elementUri(request->extension));
     streams_->add(source);
     cue_ = std::make_unique<Cue>();
     cue_->source = source;
@@ -44,6 +48,8 @@ void MpvDevice::dropCue() {
     withdrawCue();
     cue_->source->cancel();  // a check still running ends at once
     streams_->remove(cue_->source->uri());
+    // Closing a reader on a share may wait for the share: never on this thread.
+    std::thread([source = std::move(cue_->source)] {}).detach();
     cue_.reset();
 }
 

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -28,10 +30,19 @@ MCIERROR loadError(int mpvError) {
     }
 }
 
-// GUI thread only; never destroyed with the program's statics (a device may outlive them).
+// Never destroyed with the program's statics (a device may outlive them). Devices are made on
+// the GUI thread and, inside another driver's open, on the thread of a background open; they are
+// used and destroyed on the GUI thread once open.
 std::unordered_map<uint64_t, MpvDevice*>& liveDevices =
     *new std::unordered_map<uint64_t, MpvDevice*>;
-uint64_t nextSerial = 1;
+std::mutex& liveLock = *new std::mutex;
+std::atomic<uint64_t> nextSerial{1};
+
+MpvDevice* liveDevice(uint64_t serial) {
+    std::lock_guard guard(liveLock);
+    auto it = liveDevices.find(serial);
+    return it == liveDevices.end() ? nullptr : it->second;
+}
 
 }  // namespace
 
@@ -42,11 +53,15 @@ std::string secondsText(double seconds) {
 }
 
 MpvDevice::MpvDevice(EngineMedia media) : serial_(nextSerial++), media_(std::move(media)) {
+    std::lock_guard guard(liveLock);
     liveDevices[serial_] = this;
 }
 
 MpvDevice::~MpvDevice() {
-    liveDevices.erase(serial_);
+    {
+        std::lock_guard guard(liveLock);
+        liveDevices.erase(serial_);
+    }
     retireEngine(ctx_, streams_, false);
 }
 
@@ -64,8 +79,7 @@ void MpvDevice::wakeupCallback(void* data) {
     QMetaObject::invokeMethod(
         app,
         [serial] {
-            auto it = liveDevices.find(serial);
-            if (it != liveDevices.end()) it->second->onWakeup();
+            if (MpvDevice* device = liveDevice(serial)) device->onWakeup();
         },
         Qt::QueuedConnection);
 }
@@ -76,8 +90,7 @@ void MpvDevice::wakeLater(uint64_t serial) {
     QMetaObject::invokeMethod(
         app,
         [serial] {
-            auto it = liveDevices.find(serial);
-            if (it != liveDevices.end()) it->second->drain();
+            if (MpvDevice* device = liveDevice(serial)) device->drain();
         },
         Qt::QueuedConnection);
 }
@@ -126,11 +139,13 @@ MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
     hasAudio_ = integer("current-tracks/audio/id") > 0;
     hasVideo_ = integer("current-tracks/video/id") > 0 && !flag("current-tracks/video/albumart");
     if (!hasAudio_ && !hasVideo_) return MCIERR_INVALID_FILE;
+    state_ = State::Stopped;
+    heldMs_ = 0;
+    // Last: from here on the GUI thread drains this device, though the open may have run on
+    // another thread.
     wakeup_.serial = serial_;
     wakeup_.pending = true;  // what came after the last drain of the open has woken nobody
     mpv_set_wakeup_callback(ctx_, wakeupCallback, &wakeup_);
-    state_ = State::Stopped;
-    heldMs_ = 0;
     return 0;
 }
 

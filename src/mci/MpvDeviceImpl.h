@@ -46,7 +46,9 @@ class MpvDevice final : public Device {
 
     MCIERROR open(OpenRequest& request, DeviceEvents& events) override;
     void close(bool wait) override {
-        retireEngine(ctx_, streams_, wait);
+        // The sound stops at once either way; only a file being written is worth the caller's
+        // wait for the engine's teardown, which is bounded only at seconds.
+        retireEngine(ctx_, streams_, wait && outputIsFile());
         ctx_ = nullptr;
         streams_.reset();
     }

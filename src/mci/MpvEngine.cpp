@@ -128,10 +128,18 @@ mpv_handle* createEngine(const std::string& title, bool silent) {
     return ctx;
 }
 
+bool outputIsFile() {
+    const char* env = std::getenv("VURO_MCI_AO");
+    return env && std::string_view(env).starts_with("pcm:");
+}
+
 void retireEngine(mpv_handle* ctx, std::shared_ptr<ElementStreams> streams, bool wait,
                   std::chrono::milliseconds limit) {
     if (!ctx) return;
     mpv_set_wakeup_callback(ctx, nullptr, nullptr);
+    // Silent at once, though closing the output may take the engine a while longer.
+    int yes = 1;
+    mpv_set_property_async(ctx, 0, "pause", MPV_FORMAT_FLAG, &yes);
     if (streams) streams->cancelAll();
     auto done = std::make_shared<bool>(false);
     {

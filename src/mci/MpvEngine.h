@@ -25,6 +25,10 @@ mpv_handle* createEngine(const std::string& title, bool silent = false);
 void retireEngine(mpv_handle* ctx, std::shared_ptr<ElementStreams> streams, bool wait,
                   std::chrono::milliseconds limit = std::chrono::seconds(3));
 
+// Whether the sound goes to a file (VURO_MCI_AO=pcm:...), which is complete only once its
+// handle is gone.
+bool outputIsFile();
+
 // Waits, at most `limit`, until every retired handle is gone and every check of an element has
 // ended.
 void waitForRetiredEngines(std::chrono::milliseconds limit);

@@ -52,9 +52,22 @@ int openFn(void* userData, char* uri, mpv_stream_cb_info* info) {
 StreamSource::StreamSource(std::unique_ptr<ElementReader> reader, std::string uri)
     : reader_(std::move(reader)), uri_(std::move(uri)) {}
 
+StreamSource::StreamSource(std::function<std::unique_ptr<ElementReader>()> openReader,
+                           std::string uri)
+    : openReader_(std::move(openReader)), uri_(std::move(uri)) {}
+
+bool StreamSource::haveReader() {
+    if (!reader_ && openReader_ && !cancelled_) {
+        reader_ = openReader_();
+        openReader_ = nullptr;  // tried once: a share that refused is not asked again
+    }
+    return reader_ != nullptr;
+}
+
 int64_t StreamSource::readAt(int64_t offset, char* buffer, uint64_t size) {
     if (cancelled_) return -1;
     std::lock_guard guard(lock_);
+    if (!haveReader()) return -1;
     if (offset != readerOffset_) {
         if (reader_->seek(offset) != offset) return -1;
         readerOffset_ = offset;
@@ -67,7 +80,7 @@ int64_t StreamSource::readAt(int64_t offset, char* buffer, uint64_t size) {
 int64_t StreamSource::size() {
     if (cancelled_) return -1;
     std::lock_guard guard(lock_);
-    return reader_->size();
+    return haveReader() ? reader_->size() : -1;
 }
 
 void ElementStreams::add(std::shared_ptr<StreamSource> source) {

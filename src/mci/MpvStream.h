@@ -5,6 +5,7 @@
 #include <mpv/client.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@ namespace mci {
 class StreamSource {
   public:
     StreamSource(std::unique_ptr<ElementReader> reader, std::string uri);
+    // The reader is opened by the first read or size asked, on that caller's thread.
+    StreamSource(std::function<std::unique_ptr<ElementReader>()> openReader, std::string uri);
     const std::string& uri() const { return uri_; }
     // Makes every later read fail at once (close, open timeout). Thread-safe.
     void cancel() { cancelled_ = true; }
@@ -28,7 +31,10 @@ class StreamSource {
     int64_t size();
 
   private:
+    bool haveReader();  // under lock_
+
     std::mutex lock_;
+    std::function<std::unique_ptr<ElementReader>()> openReader_;
     std::unique_ptr<ElementReader> reader_;
     int64_t readerOffset_ = 0;
     std::string uri_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 using MCIDEVICEID = uint16_t;
 using MCIERROR = uint32_t;
@@ -273,3 +274,14 @@ void mciCloseAll();
 MCIERROR mciCue(MCIDEVICEID device, const char* elementName);
 // Whether the device's media are done and its sound has moved on to its cue.
 bool mciCueTaken(MCIDEVICEID device);
+
+// MCI_OPEN without holding up the caller (this library's own addition): what the names choose is
+// checked at once, and the element's bytes and the engine are opened on a thread of their own.
+// `done` gets what MCI_OPEN would have returned, with the new device's identifier, on the GUI
+// thread: from the event loop when the open went to a thread (the ticket returned, non-zero),
+// else before this returns (0: refused at once, or an engine already playing the element taken
+// over). Notifications and errors are those of MCI_OPEN.
+using MciOpenDone = std::function<void(MCIERROR error, MCIDEVICEID device)>;
+DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done);
+// `done` of that open is never called, and a device it opens is closed at once.
+void mciCancelOpen(DWORD ticket);

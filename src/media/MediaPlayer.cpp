@@ -29,6 +29,7 @@ DWORD_PTR asParam(Block& block) {
 TMediaPlayer::TMediaPlayer(MciLayer& mci) : mci_(mci) { callback_ = mci_.registerTarget(this); }
 
 TMediaPlayer::~TMediaPlayer() {
+    giveUpOpen();
     if (deviceId_ != 0) {
         // Never notifies: nobody would be left to receive it.
         MCI_GENERIC_PARMS parms;
@@ -56,8 +57,7 @@ void TMediaPlayer::requireOpen() const {
     if (!isOpen_) throw EMCIDeviceError(kNoDevice);
 }
 
-void TMediaPlayer::Open() {
-    MCI_OPEN_PARMS parms;
+DWORD TMediaPlayer::openFlags(MCI_OPEN_PARMS& parms) {
     if (isOpen_) Close();
 
     parms.lpstrDeviceType = kDeviceTypeNames[DeviceType < kDeviceTypeNames.size() ? DeviceType : 0];
@@ -69,7 +69,47 @@ void TMediaPlayer::Open() {
 
     parms.dwCallback = callback_;
     openedPlaying_ = false;
-    lastError_ = mci_.sendCommand(0, MCI_OPEN, flags, asParam(parms));
+    return flags;
+}
+
+void TMediaPlayer::Open() {
+    giveUpOpen();
+    MCI_OPEN_PARMS parms;
+    const DWORD flags = openFlags(parms);
+    const MCIERROR error = mci_.sendCommand(0, MCI_OPEN, flags, asParam(parms));
+    completeOpen(error, parms.wDeviceID);
+}
+
+void TMediaPlayer::BeginOpen(std::function<void(std::exception_ptr failure)> done) {
+    giveUpOpen();
+    MCI_OPEN_PARMS parms;
+    const DWORD flags = openFlags(parms);
+    const uint64_t serial = ++openSerial_;
+    const DWORD ticket =
+        mci_.beginOpen(flags, parms, [this, serial, done](MCIERROR error, MCIDEVICEID device) {
+            if (serial != openSerial_) return;
+            answeredSerial_ = serial;
+            openTicket_ = 0;
+            std::exception_ptr failure;
+            try {
+                completeOpen(error, device);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done(failure);
+        });
+    if (answeredSerial_ != serial) openTicket_ = ticket;  // not answered at once
+}
+
+void TMediaPlayer::giveUpOpen() {
+    if (openTicket_ == 0) return;
+    mci_.cancelOpen(openTicket_);
+    openTicket_ = 0;
+    ++openSerial_;
+}
+
+void TMediaPlayer::completeOpen(MCIERROR error, MCIDEVICEID device) {
+    lastError_ = error;
     if (lastError_ != 0) {
         std::string text(kErrorTextSize, '\0');
         const bool known = mci_.errorString(lastError_, text.data(), kErrorTextSize);
@@ -78,7 +118,7 @@ void TMediaPlayer::Open() {
     }
 
     isOpen_ = true;
-    deviceId_ = parms.wDeviceID;
+    deviceId_ = device;
     Length();  // the step size a tenth of it gives: this player never steps
     gatherDeviceCaps();
     querySourceAndDestination();
@@ -121,6 +161,7 @@ void TMediaPlayer::querySourceAndDestination() {
 }
 
 void TMediaPlayer::Close() {
+    giveUpOpen();
     if (deviceId_ == 0) return;
     MCI_GENERIC_PARMS parms;
     parms.dwCallback = callback_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,18 @@ class MciLayer {
         (void)device;
         return false;
     }
+    // MCI_OPEN without holding up the caller: `done` gets its result and the new device, later
+    // on this thread (a non-zero ticket is returned) or before this returns (0). The names in
+    // `params` are read before this returns. A layer that cannot wait elsewhere opens at once.
+    using OpenDone = std::function<void(MCIERROR error, MCIDEVICEID device)>;
+    virtual DWORD beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) {
+        const MCIERROR error =
+            sendCommand(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&params));
+        done(error, error ? 0 : params.wDeviceID);
+        return 0;
+    }
+    // The open of that ticket reports nothing, and a device it opens is closed.
+    virtual void cancelOpen(DWORD ticket) { (void)ticket; }
 };
 
 // The real library.
@@ -48,6 +61,8 @@ class SystemMciLayer : public MciLayer {
     void setUncPathSource(const std::string& uncPath, const std::string& address) override;
     MCIERROR cue(MCIDEVICEID device, const std::string& elementName) override;
     bool cueTaken(MCIDEVICEID device) override;
+    DWORD beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) override;
+    void cancelOpen(DWORD ticket) override;
 };
 
 // Closes every device still open, at the end of the program (never from static destructors).
@@ -104,8 +119,15 @@ class TMediaPlayer : private MciNotifyTarget {
     bool AutoEnable = true;
     std::function<void(TMediaPlayer& sender)> OnNotify;
 
-    void Open();   // throws EMCIDeviceError with the library's text when refused
-    void Close();  // sends nothing without a device
+    void Open();  // throws EMCIDeviceError with the library's text when refused
+    // Open without waiting for the device: the same commands as Open, and `done` is called once
+    // on this thread when the device is open (null) or refused (what Open would have thrown):
+    // later from the event loop, or before this returns when the layer answered at once. No
+    // other command may be sent meanwhile; a Close, a new open or the destruction gives it up.
+    void BeginOpen(std::function<void(std::exception_ptr failure)> done);
+    bool Opening() const { return openTicket_ != 0; }
+    void CancelOpen() { giveUpOpen(); }  // its `done` is never called
+    void Close();                        // sends nothing without a device
     void Play();
     void Stop();
     void Pause();  // pauses while playing, resumes while paused
@@ -141,6 +163,9 @@ class TMediaPlayer : private MciNotifyTarget {
     DWORD notifyFlags();  // group N (does not clear the request)
     void requireOpen() const;
     DWORD status(DWORD item);  // MCI_STATUS to deviceId, result recorded
+    DWORD openFlags(MCI_OPEN_PARMS& parms);
+    void completeOpen(MCIERROR error, MCIDEVICEID device);  // throws when refused
+    void giveUpOpen();
     void gatherDeviceCaps();
     void querySourceAndDestination();
 
@@ -154,4 +179,7 @@ class TMediaPlayer : private MciNotifyTarget {
     uint8_t notifyValue_ = nvSuccessful;
     bool hasVideo_ = false;
     bool openedPlaying_ = false;
+    DWORD openTicket_ = 0;
+    uint64_t openSerial_ = 0;  // tells a late answer of a given-up open from the current one
+    uint64_t answeredSerial_ = 0;
 };

@@ -31,4 +31,10 @@ MCIERROR SystemMciLayer::cue(MCIDEVICEID device, const std::string& elementName)
 
 bool SystemMciLayer::cueTaken(MCIDEVICEID device) { return mciCueTaken(device); }
 
+DWORD SystemMciLayer::beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) {
+    return mciOpenInBackground(flags, &params, std::move(done));
+}
+
+void SystemMciLayer::cancelOpen(DWORD ticket) { mciCancelOpen(ticket); }
+
 void closeAllMediaDevices() { mciCloseAll(); }

@@ -73,6 +73,11 @@ std::string programFolder(const std::string& programPath) {
 PlayerCore::PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath)
     : player_(player), mci_(mci), apppath_(programFolder(programPath)) {}
 
+PlayerCore::~PlayerCore() {
+    // An open still under way would answer to a core that is gone.
+    if (opening_) player_.CancelOpen();
+}
+
 PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
     // Asked of no device at all, so refused; the devices count in milliseconds anyway.
     player_.SetTimeFormat(MCI_FORMAT_HMS);
@@ -98,7 +103,7 @@ PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
 }
 
 PlayerView PlayerCore::tick() {
-    if (!playing_) return {};
+    if (!playing_ || opening_) return {};
     if (trackopen_) {
         PlayerView view = showProgress();
         // The next entry already sounds, right after the end: it is shown now, not a tick later.
@@ -165,12 +170,33 @@ PlayerView PlayerCore::listEnded() {
     return view;
 }
 
+// The device opens on a thread of the media layer's, so that a slow share or a large file never
+// holds the window; what the open decides is shown when it is done.
 PlayerView PlayerCore::openTrack() {
-    PlayerView view;
     player_.Close();
     player_.FileName = entries_[static_cast<size_t>(trackno_)];
+    opening_ = true;
+    openingRow_ = trackno_;
+    openingListVersion_ = listVersion_;
+    openAnswer_.reset();
+    openAnsweredAtOnce_ = true;
+    player_.BeginOpen([this](std::exception_ptr failure) {
+        PlayerView view = trackOpened(failure);
+        if (openAnsweredAtOnce_) {
+            openAnswer_ = view;
+        } else if (onChange) {
+            onChange(view);
+        }
+    });
+    openAnsweredAtOnce_ = false;
+    return openAnswer_.value_or(PlayerView{});
+}
+
+PlayerView PlayerCore::trackOpened(std::exception_ptr failure) {
+    opening_ = false;
+    PlayerView view;
     try {
-        player_.Open();
+        if (failure) std::rethrow_exception(failure);
         // A track that took over the sound already playing has the channels it played with.
         if (channel_ != AudioChannel::Stereo && !player_.OpenedPlaying()) applyChannel();
         player_.Play();
@@ -181,10 +207,30 @@ PlayerView PlayerCore::openTrack() {
         playing_ = false;
         view.message = shownText(kOpenFailedMessage).toStdString();
     }
-    select(view, trackno_);
+    // The row that was opened, unless the list changed under it meanwhile.
+    if (openingListVersion_ == listVersion_) select(view, openingRow_);
     view.title = fileNamePart(player_.FileName);
     view.titleTip = player_.FileName;
+    // What the user asked for meanwhile acts now, on this track, in the order asked.
+    std::vector<std::function<PlayerView()>> held;
+    held.swap(heldCommands_);
+    for (auto& command : held) {
+        // This runs from the event loop, outside the window's handlers: nothing may escape.
+        try {
+            PlayerView later = command();
+            later.message.reset();  // the transport commands show none; the open's stays
+            view.merge(later);
+        } catch (const std::exception& error) {
+            qCWarning(lcPlayer, "a command given while a track opened failed: %s", error.what());
+        }
+    }
     return view;
+}
+
+bool PlayerCore::heldForOpen(std::function<PlayerView()> command) {
+    if (!opening_) return false;
+    heldCommands_.push_back(std::move(command));
+    return true;
 }
 
 PlayerView PlayerCore::notified() {
@@ -200,6 +246,10 @@ PlayerView PlayerCore::notified() {
 }
 
 PlayerView PlayerCore::selectRow(int row) {
+    if (heldForOpen([this, row] { return selectRow(row); })) {
+        playing_ = true;
+        return {};
+    }
     if (trackopen_) {
         // The tick that sees the end steps one on, onto the chosen row.
         trackno_ = row - 1;
@@ -212,7 +262,10 @@ PlayerView PlayerCore::selectRow(int row) {
     return {};
 }
 
-void PlayerCore::setEntries(std::vector<std::string> entries) { entries_ = std::move(entries); }
+void PlayerCore::setEntries(std::vector<std::string> entries) {
+    entries_ = std::move(entries);
+    ++listVersion_;
+}
 
 PlayerView PlayerCore::replaceList(std::vector<std::string> entries) {
     setEntries(std::move(entries));
@@ -254,6 +307,7 @@ PlayerView PlayerCore::deleteRow(int row) {
     PlayerView view;
     if (row < 0 || row >= static_cast<int>(entries_.size())) return view;
     entries_.erase(entries_.begin() + row);
+    ++listVersion_;
     cueNext();
     view.deletedRow = row;
     // A list box would select the next entry; a second press must not delete it unseen.
@@ -266,6 +320,7 @@ void PlayerCore::select(PlayerView& view, int row) {
 }
 
 PlayerView PlayerCore::seekTo(double fraction) {
+    if (heldForOpen([this, fraction] { return seekTo(fraction); })) return {};
     if (!trackopen_) return {};
     const double position = fraction * player_.Length();
     player_.SetPosition(static_cast<int32_t>(roundHalfEven(position)));
@@ -279,6 +334,11 @@ void PlayerCore::toggleLoop() {
 }
 
 void PlayerCore::moveToEnd(int step) {
+    if (heldForOpen([this, step] {
+            moveToEnd(step);
+            return PlayerView{};
+        }))
+        return;
     if (!trackopen_) return;
     // The step is known before the seek, so that the entry it leads to sounds at once.
     stepdir_ = step;
@@ -291,6 +351,11 @@ void PlayerCore::previous() { moveToEnd(-1); }
 void PlayerCore::next() { moveToEnd(1); }
 
 void PlayerCore::stop() {
+    if (heldForOpen([this] {
+            stop();
+            return PlayerView{};
+        }))
+        return;
     if (!playing_) return;
     player_.Stop();
     player_.SetPosition(0);
@@ -298,11 +363,21 @@ void PlayerCore::stop() {
 }
 
 void PlayerCore::play() {
+    if (heldForOpen([this] {
+            play();
+            return PlayerView{};
+        }))
+        return;
     if (trackopen_) player_.Play();
     playing_ = true;
 }
 
 void PlayerCore::pause() {
+    if (heldForOpen([this] {
+            pause();
+            return PlayerView{};
+        }))
+        return;
     if (!playing_) return;
     player_.Pause();
     // A track at its end no longer plays, but the next entry may already sound on after it.
@@ -311,6 +386,11 @@ void PlayerCore::pause() {
 }
 
 void PlayerCore::seekBy(int32_t ms) {
+    if (heldForOpen([this, ms] {
+            seekBy(ms);
+            return PlayerView{};
+        }))
+        return;
     if (!trackopen_) return;
     const int32_t length = player_.Length();
     // Short of the end: a seek onto it would count as the track's end and move on.

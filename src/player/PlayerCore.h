@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,14 +45,18 @@ class PlayerCore : public QObject {
   public:
     // `mci` is the layer `player` is built on: command strings go there.
     PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath);
+    ~PlayerCore() override;
 
     // ---- State --------------------------------------------------------------------------------
     const std::vector<std::string>& entries() const { return entries_; }
     int trackNo() const { return trackno_; }
     bool trackOpen() const { return trackopen_; }  // open and not yet seen at its end
-    bool looping() const { return looping_; }      // after the last entry comes the first
-    int stepDir() const { return stepdir_; }       // added to trackNo() at a track's end
-    bool playing() const { return playing_; }      // the sequencer's tick runs
+    // The sequencer's open of entry trackNo() is under way; the transport commands given
+    // meanwhile wait for it and then act, in order, on the track it opened.
+    bool trackOpening() const { return opening_; }
+    bool looping() const { return looping_; }  // after the last entry comes the first
+    int stepDir() const { return stepdir_; }   // added to trackNo() at a track's end
+    bool playing() const { return playing_; }  // the sequencer's tick runs
     bool dragging() const { return moving_; }
     bool volumeDragging() const { return volumeDragging_; }
     AudioChannel channel() const { return channel_; }
@@ -118,6 +123,9 @@ class PlayerCore : public QObject {
     int nextEntry() const;
 
   private:
+    // While a track opens, `command` is kept for when it has opened (true); else false.
+    bool heldForOpen(std::function<PlayerView()> command);
+    PlayerView trackOpened(std::exception_ptr failure);
     void cueNext();
     void setEntries(std::vector<std::string> entries);
     PlayerView openTrack();
@@ -141,6 +149,13 @@ class PlayerCore : public QObject {
     AudioChannel channel_ = AudioChannel::Stereo;
     std::string netpath_;
     std::string apppath_;
+    bool opening_ = false;
+    bool openAnsweredAtOnce_ = false;  // inside openTrack: its answer is tick()'s
+    std::optional<PlayerView> openAnswer_;
+    std::vector<std::function<PlayerView()>> heldCommands_;
+    int openingRow_ = 0;
+    uint64_t listVersion_ = 0;  // changes with every change of the entries
+    uint64_t openingListVersion_ = 0;
 };
 
 // Milliseconds as h:m:s, each number plain decimal without leading zeros ("1:2:5").

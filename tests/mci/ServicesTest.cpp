@@ -81,6 +81,30 @@ TEST_F(Unc, AMissingElementIsRefusedPromptly) {
     EXPECT_LT(timer.elapsed(), 8000);
 }
 
+TEST_F(Unc, PlaysOnIntoACuedElementOfTheShareAndSkipsOneThatIsNotThere) {
+    struct Case {
+        std::string cue;
+        bool playsOn;
+    };
+    const Case cases[] = {
+        {kUnc + "sub dir\\Short 05.MP3", true},
+        {kUnc + "missing.mp3", false},  // found out by the check, not by the cue's caller
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cue);
+        RecordingTarget target;
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(openElement(kUnc + "tone2s.mp3", id), 0u);
+        EXPECT_EQ(mciCue(id, c.cue.c_str()), 0u);
+        ASSERT_EQ(seek(id, 1000), 0u);
+        ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+        ASSERT_TRUE(target.waitForCount(1, 5000ms));
+        EXPECT_EQ(target.received[0].code, MCI_NOTIFY_SUCCESSFUL);
+        EXPECT_EQ(mciCueTaken(id), c.playsOn);
+        mciCloseAll();
+    }
+}
+
 class SoundServer : public MciTest {};
 
 TEST_F(SoundServer, TheDefaultOutputReachesTheSoundServer) {

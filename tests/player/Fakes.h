@@ -154,6 +154,42 @@ class FakeMci : public MciLayer {
         return playOnCues && it != devices.end() && it->second.position == it->second.length &&
                !cues[device].empty();
     }
+    // With holdOpens, an open the core starts without waiting stays under way until the test
+    // lets it finish (as a device on a slow share would); given up opens never answer.
+    bool holdOpens = false;
+    struct HeldOpen {
+        DWORD ticket;
+        DWORD flags;
+        std::string element;
+        DWORD_PTR callback;
+        OpenDone done;
+    };
+    std::vector<HeldOpen> heldOpens;
+    std::vector<DWORD> cancelledOpens;
+    DWORD beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) override {
+        if (!holdOpens) return MciLayer::beginOpen(flags, params, std::move(done));
+        static DWORD lastTicket = 0;
+        heldOpens.push_back({++lastTicket, flags,
+                             params.lpstrElementName ? params.lpstrElementName : "",
+                             params.dwCallback, std::move(done)});
+        return lastTicket;
+    }
+    void cancelOpen(DWORD ticket) override {
+        cancelledOpens.push_back(ticket);
+        std::erase_if(heldOpens, [&](const HeldOpen& h) { return h.ticket == ticket; });
+    }
+    // Finishes the oldest open under way, as the library would.
+    void finishHeldOpen() {
+        HeldOpen open = std::move(heldOpens.front());
+        heldOpens.erase(heldOpens.begin());
+        MCI_OPEN_PARMS parms;
+        parms.lpstrElementName = open.element.c_str();
+        parms.dwCallback = open.callback;
+        const MCIERROR error =
+            sendCommand(0, MCI_OPEN, open.flags, reinterpret_cast<DWORD_PTR>(&parms));
+        open.done(error, error ? 0 : parms.wDeviceID);
+    }
+
     // The open device's cue; empty without one.
     std::string currentCue() {
         if (devices.empty()) return "";

@@ -453,6 +453,86 @@ TEST_F(CoreTest, ACuedEntryThatCannotOpenGivesTheUsualMessage) {
     EXPECT_FALSE(mci.current());  // closed
 }
 
+// An open that takes its time (a slow share, a silent peer) holds neither the tick nor any command:
+// the tick answers at once, and what the user asks for meanwhile acts on the track being opened,
+// in order, once it has opened or failed.
+TEST_F(CoreTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
+    struct Case {
+        const char* what;
+        int row;     // the entry being opened
+        bool opens;  // false: it fails
+        std::function<void(PlayerCore&)> meanwhile;
+        std::string then;  // what plays after the next ticks; empty: nothing
+        bool playing;      // the sequencer still runs afterwards
+        DWORD mode;        // the mode of the device left open (0: none open)
+    };
+    const Case cases[] = {
+        {"next moves on from the opened track", 1, true, [](PlayerCore& c) { c.next(); },
+         "/m/c.mp3", true, MCI_MODE_PLAY},
+        {"previous moves back from it", 1, true, [](PlayerCore& c) { c.previous(); }, "/m/a.mp3",
+         true, MCI_MODE_PLAY},
+        {"a chosen row plays after it", 0, true, [](PlayerCore& c) { c.selectRow(3); }, "/m/d.mp3",
+         true, MCI_MODE_PLAY},
+        {"stop stops it", 0, true, [](PlayerCore& c) { c.stop(); }, "/m/a.mp3", false,
+         MCI_MODE_STOP},
+        {"pause pauses it", 0, true, [](PlayerCore& c) { c.pause(); }, "/m/a.mp3", false,
+         MCI_MODE_PAUSE},
+        {"next then previous both act", 1, true,
+         [](PlayerCore& c) {
+             c.next();
+             c.previous();
+         },
+         "/m/a.mp3", true, MCI_MODE_PLAY},
+        {"a chosen row plays after a failed open", 1, false, [](PlayerCore& c) { c.selectRow(2); },
+         "/m/c.mp3", true, MCI_MODE_PLAY},
+        {"stop after a failed open leaves it stopped", 1, false, [](PlayerCore& c) { c.stop(); },
+         "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMci fresh;
+        fresh.lengths = mci.lengths;
+        if (!c.opens) fresh.lengths.erase("/m/b.mp3");
+        TMediaPlayer mp(fresh);
+        PlayerCore one(mp, fresh, "/opt/vuro/vuro");
+        PlayerView later;
+        one.onChange = [&](const PlayerView& view) { later.merge(view); };
+        one.start({});
+        one.replaceList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"});
+        one.selectRow(c.row);
+        fresh.holdOpens = true;
+
+        const PlayerView first = one.tick();
+        ASSERT_EQ(fresh.heldOpens.size(), 1u);
+        EXPECT_TRUE(one.trackOpening());
+        EXPECT_FALSE(one.trackOpen());
+        EXPECT_FALSE(first.message);
+        const size_t sent = fresh.commands.size();
+        one.tick();  // answers at once and opens nothing more
+        c.meanwhile(one);
+        EXPECT_EQ(fresh.heldOpens.size(), 1u);
+        EXPECT_EQ(fresh.commands.size(), sent);  // nothing reached a device yet
+
+        fresh.finishHeldOpen();
+        EXPECT_FALSE(one.trackOpening());
+        EXPECT_EQ(later.title, fileNamePart(one.entries()[c.row]));
+        EXPECT_EQ(later.message.has_value(), !c.opens);
+        if (!c.opens) EXPECT_EQ(*later.message, std::string(kOpenFailedMessage));
+
+        // The ticks that follow: any later open answers at once.
+        fresh.holdOpens = false;
+        for (int i = 0; i < 4 && one.playing(); ++i) {
+            fresh.advance(0);
+            one.tick();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(fresh.current() ? fresh.current()->name : "", c.then);
+        EXPECT_EQ(one.playing(), c.playing);
+        EXPECT_EQ(fresh.current() ? fresh.current()->mode : 0, c.mode);
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

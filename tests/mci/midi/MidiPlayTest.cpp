@@ -225,3 +225,26 @@ TEST_F(Sequencer, ALongFileOpensAtOnceAndClosesWhileItIsSynthesised) {
     ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
     EXPECT_LT(timer.elapsed(), 1500);
 }
+
+// The player opens without waiting: the render and the engine's open then run on a thread of the
+// library's, and the device that comes back plays like one opened in place.
+TEST_F(Sequencer, OpensInTheBackgroundLikeInPlace) {
+    const std::string path = write("background.mid", quarterNotes(2, 120));
+    MCI_OPEN_PARMS parms;
+    parms.lpstrElementName = path.c_str();
+    std::optional<std::pair<MCIERROR, MCIDEVICEID>> answer;
+    const DWORD ticket = mciOpenInBackground(
+        MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
+        [&](MCIERROR error, MCIDEVICEID device) { answer.emplace(error, device); });
+    EXPECT_NE(ticket, 0u);
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    ASSERT_EQ(answer->first, 0u) << errorText(answer->first);
+    const MCIDEVICEID id = answer->second;
+    EXPECT_EQ(capability(id, MCI_GETDEVCAPS_DEVICE_TYPE),
+              static_cast<DWORD>(MCI_DEVTYPE_SEQUENCER));
+    EXPECT_NEAR(static_cast<double>(status(id, MCI_STATUS_LENGTH)), 1000.0, kLengthTolerance);
+    RecordingTarget target;
+    ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
+    ASSERT_TRUE(target.waitForCount(1, 5000ms));
+    EXPECT_EQ(target.received[0], (Notification{MCI_NOTIFY_SUCCESSFUL, id}));
+}

@@ -1,0 +1,128 @@
+// Opens that run on a thread of their own: the caller goes on while a share never answers, and
+// the answer comes back through the event loop with what MCI_OPEN would have given.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "MciTestSupport.h"
+#include "mci/Core.h"
+
+namespace mcitest {
+namespace {
+
+class OpenInBackground : public MciTest {};
+
+struct Answer {
+    bool came = false;
+    MCIERROR error = 0;
+    MCIDEVICEID device = 0;
+};
+
+DWORD openInBackground(const std::string& element, Answer& answer, DWORD flags = MCI_WAIT,
+                       DWORD_PTR callback = 0) {
+    MCI_OPEN_PARMS parms;
+    parms.dwCallback = callback;
+    parms.lpstrElementName = element.c_str();
+    return mciOpenInBackground(flags | MCI_OPEN_ELEMENT, &parms,
+                               [&answer](MCIERROR error, MCIDEVICEID device) {
+                                   answer = {true, error, device};
+                               });
+}
+
+TEST_F(OpenInBackground, AnswersThroughTheEventLoopWithAWorkingDevice) {
+    RecordingTarget target;
+    Answer answer;
+    const DWORD ticket =
+        openInBackground(media("tone2s.mp3"), answer, MCI_WAIT | MCI_NOTIFY, target.callback());
+    EXPECT_NE(ticket, 0u);
+    EXPECT_FALSE(answer.came);  // never from inside the call
+    ASSERT_TRUE(runUntil([&] { return answer.came; }));
+    ASSERT_EQ(answer.error, 0u);
+    ASSERT_NE(answer.device, 0);
+    EXPECT_NEAR(static_cast<double>(status(answer.device, MCI_STATUS_LENGTH)), 2000.0, 60.0);
+    EXPECT_EQ(status(answer.device, MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_STOP));
+    ASSERT_TRUE(target.waitForCount(1));
+    EXPECT_EQ(target.received[0], (Notification{MCI_NOTIFY_SUCCESSFUL, answer.device}));
+}
+
+TEST_F(OpenInBackground, RefusalsAreThoseOfAnOpen) {
+    struct Case {
+        std::string element;
+        MCIERROR error;
+        bool atOnce;  // refused before any thread is needed
+    };
+    const std::string notMedia = testing::TempDir() + "/not-media.mp3";
+    std::ofstream(notMedia) << "not a sound at all\n";
+    expectEngineErrors();  // libmpv says so of the file that is no media
+    const Case cases[] = {
+        {"", MCIERR_FILENAME_REQUIRED, true},
+        {media("missing.mp3"), MCIERR_FILE_NOT_FOUND, true},
+        {media("tone2s.mp3") + ".noext", MCIERR_FILE_NOT_FOUND, true},
+        {notMedia, MCIERR_INVALID_FILE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        Answer answer;
+        const DWORD ticket = openInBackground(c.element, answer);
+        EXPECT_EQ(ticket == 0, c.atOnce);
+        EXPECT_EQ(answer.came, c.atOnce);
+        ASSERT_TRUE(runUntil([&] { return answer.came; }));
+        EXPECT_EQ(answer.error, c.error);
+        EXPECT_EQ(answer.device, 0);
+    }
+}
+
+// A share whose host accepts the connection and then says nothing: the open waits on its own
+// thread, and this one goes on opening and playing a local file meanwhile.
+TEST_F(OpenInBackground, ASilentShareHoldsUpNothingElse) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(445);
+    inet_pton(AF_INET, "127.0.0.13", &at.sin_addr);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        listen(listener, 8) != 0) {
+        close(listener);
+        GTEST_SKIP() << "cannot listen on 127.0.0.13:445 here";
+    }
+    Answer remote;
+    const DWORD ticket = openInBackground("\\\\127.0.0.13\\SHARE\\a.mp3", remote);
+    EXPECT_NE(ticket, 0u);
+
+    // The open has reached the peer, and is still waiting for it.
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1);
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_FALSE(remote.came);
+
+    MCIDEVICEID local = 0;
+    ASSERT_EQ(openElement(media("tone2s.wav"), local), 0u);
+    EXPECT_EQ(play(local, 0), 0u);
+    EXPECT_EQ(status(local, MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_PLAY));
+    EXPECT_FALSE(remote.came);
+
+    close(peer);
+    close(listener);
+    ASSERT_TRUE(runUntil([&] { return remote.came; }, 15000ms));
+    EXPECT_NE(remote.error, 0u);
+    EXPECT_EQ(remote.device, 0);
+}
+
+TEST_F(OpenInBackground, AGivenUpOpenNeverAnswersAndLeavesNoDevice) {
+    Answer answer;
+    const DWORD ticket = openInBackground(media("tone2s.mp3"), answer);
+    ASSERT_NE(ticket, 0u);
+    mciCancelOpen(ticket);
+    mciCloseAll();  // waits for the open's thread, and lands what it opened
+    runUntil([&] { return answer.came; }, 100ms);
+    EXPECT_FALSE(answer.came);
+    EXPECT_TRUE(mci::openDevices().empty());
+}
+
+}  // namespace
+}  // namespace mcitest
