@@ -517,7 +517,9 @@ TEST_F(CoreTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
         EXPECT_FALSE(one.trackOpening());
         EXPECT_EQ(later.title, fileNamePart(one.entries()[c.row]));
         EXPECT_EQ(later.message.has_value(), !c.opens);
-        if (!c.opens) EXPECT_EQ(*later.message, std::string(kOpenFailedMessage));
+        if (!c.opens) {
+            EXPECT_EQ(*later.message, std::string(kOpenFailedMessage));
+        }
 
         // The ticks that follow: any later open answers at once.
         fresh.holdOpens = false;
