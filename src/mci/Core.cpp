@@ -177,6 +177,22 @@ struct PreparedOpen {
     std::unique_ptr<Slot> slot;
 };
 
+// The type an element's extension is mapped to, as an open by element chooses it.
+MCIERROR chooseTypeByExtension(const ElementName& element, OpenRequest& request) {
+    std::optional<std::string> type = deviceTypeForExtension(element.extension);
+    if (!type) return MCIERR_EXTENSION_NOT_FOUND;
+    request.typeName = *type;
+    return 0;
+}
+
+// The driver file the request's type names, lower-cased as the driver table knows it.
+MCIERROR chooseDriverFile(OpenRequest& request) {
+    std::optional<std::string> driverFile = driverFileForType(request.typeName);
+    if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
+    request.driverFile = lowerAscii(*driverFile);
+    return 0;
+}
+
 MCIERROR prepareOpen(DWORD flags, MCI_OPEN_PARMS* p, PreparedOpen& out) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     const bool byElement = flags & MCI_OPEN_ELEMENT;
@@ -206,14 +222,10 @@ MCIERROR prepareOpen(DWORD flags, MCI_OPEN_PARMS* p, PreparedOpen& out) {
     if (byType) {
         if (!p->lpstrDeviceType || !*p->lpstrDeviceType) return MCIERR_DEVICE_TYPE_REQUIRED;
         request.typeName = p->lpstrDeviceType;
-    } else {
-        std::optional<std::string> type = deviceTypeForExtension(element.extension);
-        if (!type) return MCIERR_EXTENSION_NOT_FOUND;
-        request.typeName = *type;
+    } else if (MCIERROR error = chooseTypeByExtension(element, request)) {
+        return error;
     }
-    std::optional<std::string> driverFile = driverFileForType(request.typeName);
-    if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
-    request.driverFile = lowerAscii(*driverFile);
+    if (MCIERROR error = chooseDriverFile(request)) return error;
     DeviceFactory make = driverFor(request.driverFile);
     if (!make) return MCIERR_CANNOT_LOAD_DRIVER;
     std::unique_ptr<Device> adopted;
@@ -349,12 +361,8 @@ MCIERROR resolveCue(const std::string& name, OpenRequest& request) {
     if (MCIERROR error = resolveElementName(name, element)) return error;
     request.fileName = element.fileName;
     request.extension = element.extension;
-    std::optional<std::string> type = deviceTypeForExtension(element.extension);
-    if (!type) return MCIERR_EXTENSION_NOT_FOUND;
-    request.typeName = *type;
-    std::optional<std::string> driverFile = driverFileForType(request.typeName);
-    if (!driverFile) return MCIERR_INVALID_DEVICE_NAME;
-    request.driverFile = lowerAscii(*driverFile);
+    if (MCIERROR error = chooseTypeByExtension(element, request)) return error;
+    if (MCIERROR error = chooseDriverFile(request)) return error;
     if (!driverPlaysOn(request.driverFile)) return MCIERR_UNSUPPORTED_FUNCTION;
     if (element.unc) {
         // A connection to a share may take seconds; the device's check opens it.
