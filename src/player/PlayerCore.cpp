@@ -227,6 +227,13 @@ PlayerView PlayerCore::trackOpened(std::exception_ptr failure) {
     return view;
 }
 
+bool PlayerCore::heldForOpen(void (PlayerCore::*command)()) {
+    return heldForOpen([this, command] {
+        (this->*command)();
+        return PlayerView{};
+    });
+}
+
 bool PlayerCore::heldForOpen(std::function<PlayerView()> command) {
     if (!opening_) return false;
     heldCommands_.push_back(std::move(command));
@@ -351,11 +358,7 @@ void PlayerCore::previous() { moveToEnd(-1); }
 void PlayerCore::next() { moveToEnd(1); }
 
 void PlayerCore::stop() {
-    if (heldForOpen([this] {
-            stop();
-            return PlayerView{};
-        }))
-        return;
+    if (heldForOpen(&PlayerCore::stop)) return;
     if (!playing_) return;
     player_.Stop();
     player_.SetPosition(0);
@@ -363,21 +366,13 @@ void PlayerCore::stop() {
 }
 
 void PlayerCore::play() {
-    if (heldForOpen([this] {
-            play();
-            return PlayerView{};
-        }))
-        return;
+    if (heldForOpen(&PlayerCore::play)) return;
     if (trackopen_) player_.Play();
     playing_ = true;
 }
 
 void PlayerCore::pause() {
-    if (heldForOpen([this] {
-            pause();
-            return PlayerView{};
-        }))
-        return;
+    if (heldForOpen(&PlayerCore::pause)) return;
     if (!playing_) return;
     player_.Pause();
     // A track at its end no longer plays, but the next entry may already sound on after it.

@@ -125,6 +125,7 @@ class PlayerCore : public QObject {
   private:
     // While a track opens, `command` is kept for when it has opened (true); else false.
     bool heldForOpen(std::function<PlayerView()> command);
+    bool heldForOpen(void (PlayerCore::*command)());  // a transport command that shows nothing
     PlayerView trackOpened(std::exception_ptr failure);
     void cueNext();
     void setEntries(std::vector<std::string> entries);

@@ -17,6 +17,15 @@ MCIDEVICEID openTakenOver(const std::string& path) {
     return next;
 }
 
+// A two-second tone, cued on into a short clip and playing, sought to its end.
+void seekToTheEndWhileCued(MCIDEVICEID& id) {
+    ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
+    ASSERT_EQ(mciCue(id, media("short05.mp3").c_str()), 0u);
+    ASSERT_EQ(play(id, 0), 0u);
+    runFor(300ms);
+    ASSERT_EQ(seek(id, 2000), 0u);
+}
+
 }  // namespace
 
 TEST_F(Cue, TheCuedElementFollowsTheEndAndItsOpenTakesItOver) {
@@ -44,11 +53,7 @@ TEST_F(Cue, TheCuedElementFollowsTheEndAndItsOpenTakesItOver) {
 
 TEST_F(Cue, ASeekToTheEndWhilePlayingMovesOnAtOnce) {
     MCIDEVICEID id = 0;
-    ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
-    ASSERT_EQ(mciCue(id, media("short05.mp3").c_str()), 0u);
-    ASSERT_EQ(play(id, 0), 0u);
-    runFor(300ms);
-    ASSERT_EQ(seek(id, 2000), 0u);
+    ASSERT_NO_FATAL_FAILURE(seekToTheEndWhileCued(id));
     EXPECT_TRUE(mciCueTaken(id));
     EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 2000u);
@@ -58,11 +63,7 @@ TEST_F(Cue, ASeekToTheEndWhilePlayingMovesOnAtOnce) {
 
 TEST_F(Cue, ADeviceThatPlayedOnPlaysItsOwnElementAgainWhenAskedTo) {
     MCIDEVICEID id = 0;
-    ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
-    ASSERT_EQ(mciCue(id, media("short05.mp3").c_str()), 0u);
-    ASSERT_EQ(play(id, 0), 0u);
-    runFor(300ms);
-    ASSERT_EQ(seek(id, 2000), 0u);
+    ASSERT_NO_FATAL_FAILURE(seekToTheEndWhileCued(id));
     ASSERT_TRUE(mciCueTaken(id));
     ASSERT_EQ(seek(id, 500), 0u);
     EXPECT_FALSE(mciCueTaken(id));

@@ -11,19 +11,9 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pc() { playerctl -p vuro "$@" 2>/dev/null || true; }
+. "$(dirname "$0")/e2e_common.sh"
 # The player of process $1, started with --new-instance or after a hand-over it gave up on.
 instance() { playerctl -p "vuro.instance$1" "${@:2}" 2>/dev/null || true; }
-# Waits (bounded) until "$@" prints the expected text.
-await() {
-    local want=$1; shift
-    for _ in $(seq 100); do
-        [ "$("$@")" = "$want" ] && return 0
-        sleep 0.05
-    done
-    fail "$* gave '$("$@")', expected '$want'"
-}
 
 ffmpeg -hide_banner -loglevel error -f lavfi -i "sine=frequency=440:duration=30" -ac 2 \
     -metadata title="Long Tone" -metadata artist="Test Artist" -metadata album="Fixtures" \

@@ -9,16 +9,8 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME=$work/cache
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pc() { playerctl -p vuro "$@" 2>/dev/null || true; }
-await() {
-    local want=$1; shift
-    for _ in $(seq 200); do
-        [ "$("$@")" = "$want" ] && return 0
-        sleep 0.05
-    done
-    fail "$* gave '$("$@")', expected '$want'"
-}
+AWAIT_TRIES=200
+. "$(dirname "$0")/e2e_common.sh"
 covers() { find "$work/cache/vuro" -type f 2>/dev/null | wc -l; }
 
 ffmpeg -hide_banner -loglevel error -f lavfi -i color=c=green:s=32x32 -frames:v 1 "$work/cover.png"

@@ -13,6 +13,14 @@
 
 namespace {
 
+// A core on a fake layer of its own, for one row of a table, with the fixture's track lengths.
+struct OwnCore {
+    FakeMci mci;
+    TMediaPlayer player{mci};
+    PlayerCore core{player, mci, "/opt/vuro/vuro"};
+    explicit OwnCore(const decltype(FakeMci::lengths)& lengths) { mci.lengths = lengths; }
+};
+
 class CoreTest : public ::testing::Test {
   protected:
     FakeMci mci;
@@ -107,10 +115,9 @@ TEST_F(CoreTest, PreviousAndNextStepAndClamp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeMci fresh;
-        fresh.lengths = mci.lengths;
-        TMediaPlayer mp(fresh);
-        PlayerCore one(mp, fresh, "/opt/vuro/vuro");
+        OwnCore own(mci.lengths);
+        FakeMci& fresh = own.mci;
+        PlayerCore& one = own.core;
         one.start({});
         one.replaceList({"/m/a.mp3", "/m/b.mp3"});
         if (c.loop) one.toggleLoop();
@@ -384,10 +391,9 @@ TEST_F(CoreTest, TheNextEntryIsCuedThroughEveryChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeMci fresh;
-        fresh.lengths = mci.lengths;
-        TMediaPlayer mp(fresh);
-        PlayerCore one(mp, fresh, "/opt/vuro/vuro");
+        OwnCore own(mci.lengths);
+        FakeMci& fresh = own.mci;
+        PlayerCore& one = own.core;
         one.start({});
         one.replaceList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"});
         if (c.loop) one.toggleLoop();
@@ -490,11 +496,10 @@ TEST_F(CoreTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeMci fresh;
-        fresh.lengths = mci.lengths;
+        OwnCore own(mci.lengths);
+        FakeMci& fresh = own.mci;
+        PlayerCore& one = own.core;
         if (!c.opens) fresh.lengths.erase("/m/b.mp3");
-        TMediaPlayer mp(fresh);
-        PlayerCore one(mp, fresh, "/opt/vuro/vuro");
         PlayerView later;
         one.onChange = [&](const PlayerView& view) { later.merge(view); };
         one.start({});
