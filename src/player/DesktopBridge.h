@@ -1,23 +1,24 @@
-// The player as the desktop's remote control sees it (MPRIS): every command presses the button
-// or key that does the same in the window, with the same conditions; the state is read from the
-// core, the media component and the volume bar. GUI thread only.
+// The player as the desktop's remote control sees it (MPRIS): every command is the engine's own,
+// with the same conditions as from the window; the state is read from the engine. GUI thread
+// only.
 #pragma once
 
 #include <memory>
 
 #include "platform/mpris/MprisPlayer.h"
 
+class PlayerEngine;
 class TVP2;
 class MprisService;
 
 class DesktopBridge : public MprisPlayer {
   public:
-    explicit DesktopBridge(TVP2& window);
+    DesktopBridge(PlayerEngine& engine, TVP2& window);
     ~DesktopBridge() override;
 
-    // Puts the player on the session bus, when there is one; then every change the window shows
-    // is signalled. false when another player holds the bus name (see MprisService); true with
-    // no bus at all, where the player goes on alone.
+    // Puts the player on the session bus, when there is one; then every change of the engine's
+    // state is signalled. false when another player holds the bus name (see MprisService); true
+    // with no bus at all, where the player goes on alone.
     bool publish();
 
     MprisState mprisState() override;
@@ -37,6 +38,7 @@ class DesktopBridge : public MprisPlayer {
     bool mprisBoxOpen() override;
 
   private:
+    PlayerEngine& engine_;
     TVP2& window_;
     std::unique_ptr<MprisService> service_;
 };

@@ -18,7 +18,7 @@ std::string programIconPng() {
 
 void TVP2::N_filelinkClick() {
     DesktopAssociation association;
-    association.program = services_.programPath;
+    association.program = engine_.programPath();
     association.iconPng = programIconPng();
     if (const auto error = associateMediaFiles(association)) throw std::runtime_error(*error);
     dialogs().informationBox(this, tr("文件关联"),

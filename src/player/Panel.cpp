@@ -1,5 +1,5 @@
 // The main panel: hot regions of the main picture (from the skin table), their hints and cursors,
-// the transport buttons, and dragging the borderless window by any other place.
+// the transport buttons, the seek bar, and dragging the borderless window by any other place.
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWindow>
@@ -7,6 +7,7 @@
 #include "player/Rounding.h"
 #include "player/TVP2.h"
 #include "player/Texts.h"
+#include "player/VuroApplication.h"
 
 namespace {
 
@@ -19,15 +20,15 @@ Qt::CursorShape cursorOf(const Control& c) {
 void TVP2::mainboardMouseMove(int X, int Y) {
     showhint->setText(kIdleHint);
     mainboard->setCursor(Qt::ArrowCursor);
-    if (core_.dragging()) {
-        const auto [dx, dy] = core_.dragOffset(X, Y);
+    if (engine_.dragging()) {
+        const auto [dx, dy] = engine_.dragOffset(X, Y);
         move(x() + dx, y());
         move(x(), y() + dy);
     }
     const Control* c = regionAt(SkinPicture::Main, X, Y);
     // The seek bar is live only while a track is open.
-    if (c && (c->id != RegionId::Seek || core_.trackOpen())) {
-        const bool loopOn = c->id == RegionId::Loop && core_.looping();
+    if (c && (c->id != RegionId::Seek || engine_.trackOpen())) {
+        const bool loopOn = c->id == RegionId::Loop && engine_.looping();
         showhint->setText(loopOn ? shownText(kLoopOnHint) : skinText(c->hint));
         mainboard->setCursor(cursorOf(*c));
     }
@@ -38,17 +39,18 @@ void TVP2::mainboardMouseMove(int X, int Y) {
 void TVP2::mainboardMouseDown(Qt::MouseButton, int X, int Y) {
     const Control* c = regionAt(SkinPicture::Main, X, Y);
     const auto on = [c](RegionId id) { return c && c->id == id; };
-    if (on(RegionId::Seek)) {
-        const double fraction = divide(X - kSeekLeft, kSeekWidth);
-        ask([&](PlayerCore& core) { return core.seekTo(fraction); });
-        if (onSeeked) onSeeked();
-    }
+    if (on(RegionId::Seek)) engine_.seekToFraction(divide(X - kSeekLeft, kSeekWidth));
     if (on(RegionId::Playlist)) listpan->show();
     if (on(RegionId::Close)) close();
     if (kButtonRow.contains(Y)) {
-        if (c) pressButton(c->id);
-    } else if (!core_.dragging()) {
-        core_.beginDrag(X, Y);
+        if (!c) return;
+        if (const auto command = commandForRegion(c->id)) {
+            engine_.run(*command);
+        } else if (c->id == RegionId::Open && runOpenDialog()) {
+            engine_.openFiles(OD.Files);
+        }
+    } else if (!engine_.dragging()) {
+        engine_.beginDrag(X, Y);
         // A Wayland compositor moves windows itself and ignores the client's own moves.
         if (QGuiApplication::platformName().startsWith("wayland") && windowHandle()) {
             windowHandle()->startSystemMove();
@@ -56,34 +58,11 @@ void TVP2::mainboardMouseDown(Qt::MouseButton, int X, int Y) {
     }
 }
 
-void TVP2::pressButton(RegionId button) {
-    switch (button) {
-        case RegionId::Loop:
-            return ask([](PlayerCore& core) { core.toggleLoop(); });
-        case RegionId::Previous:
-            return ask([](PlayerCore& core) { core.previous(); });
-        case RegionId::Next:
-            return ask([](PlayerCore& core) { core.next(); });
-        case RegionId::Stop:
-            return ask([](PlayerCore& core) { core.stop(); });
-        case RegionId::Play:
-            return ask([](PlayerCore& core) { core.play(); });
-        case RegionId::Pause:
-            return ask([](PlayerCore& core) { core.pause(); });
-        case RegionId::Open:
-            if (runOpenDialog()) ask([&](PlayerCore& core) { return core.openFiles(OD.Files); });
-            return;
-        default:
-            return;
-    }
+void TVP2::send(PlayerCommand command) {
+    runHandler([&] { engine_.run(command); });
 }
 
-void TVP2::seekBy(int32_t ms) {
-    ask([ms](PlayerCore& core) { core.seekBy(ms); });
-    if (onSeeked) onSeeked();
-}
-
-void TVP2::mainboardMouseUp() { core_.endDrag(); }
+void TVP2::mainboardMouseUp() { engine_.endDrag(); }
 
 void TVP2::showminiMouseMove() { showhint->setText(skinText(control(RegionId::Minimise).hint)); }
 

@@ -1,5 +1,6 @@
 // The playlist panel: its five hot regions (from the skin table) with their hints and cursors,
-// and the list editing regions (close, add, delete). Choose and save are in PlaylistFiles.cpp.
+// the list editing regions (close, add, delete) and a click on an entry. Choose and save are in
+// PlaylistFiles.cpp.
 #include <QLabel>
 
 #include "player/TVP2.h"
@@ -25,10 +26,10 @@ void TVP2::playlistMouseDown(Qt::MouseButton, int X, int Y) {
             listpan->hide();
             break;
         case RegionId::ListDelete:
-            ask([this](PlayerCore& core) { return core.deleteRow(ListBox->ItemIndex()); });
+            engine_.deleteRow(ListBox->ItemIndex());
             break;
         case RegionId::ListAdd:
-            if (runOpenDialog()) replaceList(OD.Files);
+            if (runOpenDialog()) engine_.replaceList(OD.Files);
             break;
         case RegionId::ListChoose:
             playlistChoose();
@@ -40,3 +41,5 @@ void TVP2::playlistMouseDown(Qt::MouseButton, int X, int Y) {
             break;
     }
 }
+
+void TVP2::ListBoxClick() { engine_.selectRow(ListBox->ItemIndex()); }

@@ -10,15 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "net/Sockets.h"
-#include "platform/volume/WaveOutVolume.h"
-#include "player/ExchangeRules.h"
 #include "player/FileNames.h"
+#include "player/PlaylistFormat.h"
+#include "player/Rounding.h"
 #include "player/SkinPictures.h"
 #include "player/Texts.h"
 #include "player/TitleLabel.h"
 #include "player/VuroApplication.h"
-#include "share/ShareService.h"
 
 namespace {
 
@@ -62,13 +60,20 @@ void showText(QLabel* label, const QString& text) {
 }
 
 // The marker is measured again only when its caption changes, about once a percent.
-void showMarker(QLabel* marker, const PlayerView::Marker& mark) {
-    const QString caption = QString::fromStdString(mark.caption);
+void showMarker(QLabel* marker, const QString& caption, std::optional<int64_t> left) {
     if (marker->text() != caption) {
         marker->setText(caption);
         marker->adjustSize();
     }
-    if (mark.left && *mark.left != marker->x()) marker->move(*mark.left, marker->y());
+    if (left && *left != marker->x()) marker->move(static_cast<int>(*left), marker->y());
+}
+
+QString currentTimeText(int32_t ms) {
+    return QCoreApplication::translate("TVP2", "当前 ") + QString::fromStdString(TimeText(ms));
+}
+
+QString totalTimeText(int32_t ms) {
+    return QCoreApplication::translate("TVP2", "总时 ") + QString::fromStdString(TimeText(ms));
 }
 
 }  // namespace
@@ -77,42 +82,48 @@ void showMarker(QLabel* marker, const PlayerView::Marker& mark) {
 // out of the program, so ask for it by name.
 static void initSkinResources() { Q_INIT_RESOURCE(skins); }
 
-TVP2::TVP2(TVP2Services services)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      MP(services.mci),
-      services_(std::move(services)),
-      core_(MP, services_.mci, services_.programPath) {
+std::string TimeText(int32_t ms) {
+    const int32_t s = ms / 1000;
+    return std::to_string(s / 3600) + ":" + std::to_string((s % 3600) / 60) + ":" +
+           std::to_string(s % 60);
+}
+
+ProgressMark progressMark(double f) {
+    return {roundHalfEven(f * 100), roundHalfEven(kSeekLeft + kSeekWidth * f)};
+}
+
+TVP2::TVP2(PlayerEngine& engine, Dialogs& dialogs)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), engine_(engine), dialogs_(dialogs) {
     initSkinResources();
-    tagReader_ = std::make_unique<TagReader>(
-        [covers = defaultCoverFolder()](const std::string& path) {
-            return readTrackTags(path, covers);
-        },
-        [this](uint64_t ticket, TrackTags tags) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, ticket, tags = std::move(tags)]() mutable {
-                    runHandler([&] { showTags(ticket, std::move(tags)); });
-                },
-                Qt::QueuedConnection);
-        });
-    core_.onChange = [this](const PlayerView& view) { runHandler([&] { paint(view); }); };
     buildLayout();
     buildMenu();
-    buildNetwork();
     buildKeys();
+    showEngine();
     FormCreate();
 }
 
-TVP2::~TVP2() {
-    tagReader_.reset();  // from here no read is posted to the window
-    Tm1.stop();
-    TM2.stop();
-    // From here no connection thread posts to the window, and answers being sent are cut.
-    exchange_->detach();
-    // A broadcast share left behind would stay readable by every guest of the LAN.
-    if (N_Send->isChecked()) removeShare();
-    TcpS.reset();  // returns once every handler has returned
-    TcpC.reset();
+TVP2::~TVP2() { disconnect(&engine_, nullptr, this, nullptr); }
+
+// Every report of the engine reaches the widget that shows it.
+void TVP2::showEngine() {
+    PlayerEngine* e = &engine_;
+    connect(e, &PlayerEngine::listChanged, this, [this] { ListBox->SetEntries(engine_.entries()); });
+    connect(e, &PlayerEngine::entryDeleted, this, [this](int row) { ListBox->Delete(row); });
+    connect(e, &PlayerEngine::selectionChanged, this,
+            [this](int row) { ListBox->SetItemIndex(row); });
+    connect(e, &PlayerEngine::progressChanged, this, &TVP2::showProgress);
+    connect(e, &PlayerEngine::listEnded, this, &TVP2::showListEnded);
+    connect(e, &PlayerEngine::timesReported, this, &TVP2::showTimes);
+    connect(e, &PlayerEngine::titleChanged, this,
+            [this](const std::string& title) { showText(showname, displayName(title)); });
+    connect(e, &PlayerEngine::trackShown, this, &TVP2::showTrack);
+    connect(e, &PlayerEngine::tagsChanged, this, &TVP2::showTags);
+    connect(e, &PlayerEngine::volumeChanged, this,
+            [this](int level) { ProgressBar1->SetPosition(level); });
+    connect(e, &PlayerEngine::channelChanged, this, &TVP2::showChannel);
+    connect(e, &PlayerEngine::sampleRateChanged, this, &TVP2::showSampleRate);
+    connect(e, &PlayerEngine::broadcastChanged, this, [this](bool on) { N_Send->setChecked(on); });
+    connect(e, &PlayerEngine::noticed, this, &TVP2::showNotice);
 }
 
 void TVP2::buildLayout() {
@@ -165,8 +176,6 @@ void TVP2::buildLayout() {
     showmini->setCursor(Qt::PointingHandCursor);
     showmini->onClick = [this] { runHandler([&] { showminiClick(); }); };
     showmini->onMouseMove = [this] { runHandler([&] { showminiMouseMove(); }); };
-
-    MP.OnNotify = [this](TMediaPlayer&) { runHandler([&] { MPNotify(); }); };
 
     listpan = new QWidget(this);
     listpan->setGeometry(0, kMainHeight + 1, kPlaylistWidth, kPlaylistHeight);
@@ -221,43 +230,43 @@ void TVP2::buildLayout() {
     OD.Filter = shownText(kAllFilesFilter);
     OD.Options = kStandardOpenOptions;
 
-    Tm1.setInterval(100);
-    connect(&Tm1, &QTimer::timeout, this, [this] { runHandler([&] { Tm1Timer(); }); });
-    TM2.setInterval(400);
-    connect(&TM2, &QTimer::timeout, this, [this] { runHandler([&] { TM2Timer(); }); });
-    TM2.start();
-
     fitToVisibleChildren();
 }
 
 void TVP2::buildMenu() {
-    // The handlers set every check mark themselves; undo the toolkit's own toggle first.
-    auto item = [this](const char* caption, void (TVP2::*handler)()) {
+    // The marks follow the engine; undo the toolkit's own toggle first.
+    auto added = [this](const char* caption, std::function<void()> handler) {
         QAction* action = PM.addAction(tr(caption));
         if (handler) {
-            connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+            connect(action, &QAction::triggered, this, [action, handler](bool checked) {
                 if (action->isCheckable()) action->setChecked(!checked);
-                runHandler([&] { (this->*handler)(); });
+                runHandler(handler);
             });
         }
         return action;
+    };
+    auto item = [&](const char* caption, void (TVP2::*handler)()) {
+        return added(caption, [this, handler] { (this->*handler)(); });
+    };
+    auto command = [&](const char* caption, PlayerCommand sent) {
+        return added(caption, [this, sent] { engine_.run(sent); });
     };
     auto checkable = [](QAction* action) {
         action->setCheckable(true);
         return action;
     };
-    N1 = item(QT_TR_NOOP("功能菜单"), nullptr);
+    N1 = added(QT_TR_NOOP("功能菜单"), nullptr);
     N1->setEnabled(false);
     PM.addSeparator();  // N2
-    N_opencdrom = item(QT_TR_NOOP("弹出光驱"), &TVP2::N_opencdromClick);
-    N_closecdrom = item(QT_TR_NOOP("关上光驱"), &TVP2::N_closecdromClick);
+    N_opencdrom = command(QT_TR_NOOP("弹出光驱"), PlayerCommand::OpenCdDoor);
+    N_closecdrom = command(QT_TR_NOOP("关上光驱"), PlayerCommand::CloseCdDoor);
     PM.addSeparator();  // N5
-    N_44100 = checkable(item(QT_TR_NOOP("精密44100赫兹"), &TVP2::N_44100Click));
-    N_22050 = checkable(item(QT_TR_NOOP("正常22050赫兹"), &TVP2::N_22050Click));
+    N_44100 = checkable(command(QT_TR_NOOP("精密44100赫兹"), PlayerCommand::Rate44100));
+    N_22050 = checkable(command(QT_TR_NOOP("正常22050赫兹"), PlayerCommand::Rate22050));
     PM.addSeparator();  // N6
-    N_Stereo = checkable(item(QT_TR_NOOP("立体声"), &TVP2::N_StereoClick));
-    N_Left = checkable(item(QT_TR_NOOP("左声道"), &TVP2::N_LeftClick));
-    N_Right = checkable(item(QT_TR_NOOP("右声道"), &TVP2::N_RightClick));
+    N_Stereo = checkable(command(QT_TR_NOOP("立体声"), PlayerCommand::Stereo));
+    N_Left = checkable(command(QT_TR_NOOP("左声道"), PlayerCommand::LeftChannel));
+    N_Right = checkable(command(QT_TR_NOOP("右声道"), PlayerCommand::RightChannel));
     PM.addSeparator();  // N7
     N_Send = checkable(item(QT_TR_NOOP("广播"), &TVP2::N_SendClick));
     N_Receive = item(QT_TR_NOOP("接收"), &TVP2::N_ReceiveClick);
@@ -272,12 +281,13 @@ void TVP2::buildMenu() {
     connect(&PM, &QMenu::aboutToHide, this, [this] { runHandler([&] { mainboardMouseUp(); }); });
 }
 
+// The engine has set up the player's state; the window shows it as it stands.
 void TVP2::FormCreate() {
     setAcceptDrops(true);
-    N_44100->setChecked(true);
-    N_Stereo->setChecked(true);
-    ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
-    ask([&](PlayerCore& core) { return core.start(services_.arguments); });
+    showSampleRate(engine_.sampleRate());
+    showChannel(engine_.channel());
+    ProgressBar1->SetPosition(engine_.volumeLevel());
+    ListBox->SetEntries(engine_.entries());
 }
 
 void TVP2::FormShow() { listpan->hide(); }
@@ -295,62 +305,65 @@ void TVP2::showEvent(QShowEvent* event) {
     }
 }
 
-// Starting a running timer would restart its interval: the beat goes on instead.
-void TVP2::syncTimers() {
-    if (core_.playing() && !Tm1.isActive()) Tm1.start();
-    if (!core_.playing()) Tm1.stop();
-    if (core_.volumeDragging()) TM2.stop();
-    if (!core_.volumeDragging() && !TM2.isActive()) TM2.start();
+void TVP2::showProgress(int32_t positionMs, int32_t lengthMs) {
+    showText(Label3, currentTimeText(positionMs));
+    // A device that reports no length (a stream) has no percentage: the marker stays.
+    if (lengthMs <= 0) return;
+    const ProgressMark mark = progressMark(divide(positionMs, lengthMs));
+    showMarker(Abar, QString::number(mark.percent) + "%", mark.left);
 }
 
-void TVP2::paint(const PlayerView& view) {
-    if (view.listChanged) {
-        ListBox->SetEntries(core_.entries());
-    }
-    if (view.deletedRow) ListBox->Delete(*view.deletedRow);
-    if (view.selectedRow) ListBox->SetItemIndex(*view.selectedRow);
-    if (view.currentTime) showText(Label3, QString::fromStdString(*view.currentTime));
-    if (view.totalTime) showText(Label4, QString::fromStdString(*view.totalTime));
-    if (view.marker) showMarker(Abar, *view.marker);
-    if (view.title) showText(showname, displayName(*view.title));
-    if (view.titleTip) showTrackTip(*view.titleTip);
-    syncTimers();
-    // The remote control reads the position when asked; a tick that only moved it is not news.
-    if (onStateShown && !view.progressOnly()) onStateShown();
-    if (view.message) dialogs().messageDialog(QString::fromStdString(*view.message));
+void TVP2::showListEnded() {
+    showText(Label3, currentTimeText(0));
+    showMarker(Abar, "<", std::nullopt);
+}
+
+void TVP2::showTimes(int32_t positionMs, int32_t lengthMs) {
+    showText(Label3, currentTimeText(positionMs));
+    showText(Label4, totalTimeText(lengthMs));
 }
 
 // The path at once, and below it what the track's tags say once they are read (showTags).
-void TVP2::showTrackTip(const std::string& path) {
-    tagsPath_ = path;
-    currentTags_ = TrackTags{};
-    currentTags_.title = trackFileName(path);
-    showname->setToolTip(displayName(path));
-    tagsTicket_ = tagReader_->request(path);
-}
+void TVP2::showTrack(const std::string& path) { showname->setToolTip(displayName(path)); }
 
-// A read for a track no longer shown comes too late: dropped (its cover file goes with it).
-void TVP2::showTags(uint64_t ticket, TrackTags tags) {
-    if (ticket != tagsTicket_) return;
-    currentTags_ = std::move(tags);
+void TVP2::showTags() {
+    const TrackTags& tags = engine_.currentTags();
     QStringList about;
-    for (const std::string* part :
-         {&currentTags_.title, &currentTags_.artist, &currentTags_.album}) {
+    for (const std::string* part : {&tags.title, &tags.artist, &tags.album}) {
         if (!part->empty()) about << QString::fromStdString(*part);
     }
-    showname->setToolTip(displayName(tagsPath_) + "\n" + about.join(" - "));
-    if (onStateShown) onStateShown();
+    showname->setToolTip(displayName(engine_.shownTrack()) + "\n" + about.join(" - "));
 }
 
-void TVP2::openUri(const std::string& path) {
-    ask([&](PlayerCore& core) { return core.openUri(path); });
-}
+void TVP2::showNotice(const Notice& notice) { dialogs().messageDialog(noticeText(notice)); }
 
-void TVP2::setVolume(double volume) {
-    const int position =
-        static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * ProgressBar1->Max()));
-    ProgressBar1->SetPosition(position);
-    ProgressBar1MouseUp(0, 0);
+QString noticeText(const Notice& notice) {
+    switch (notice.kind) {
+        case Notice::Kind::OpenFailed:
+            return shownText(kOpenFailedMessage);
+        case Notice::Kind::NoRemoteFile:
+            return shownText(kNoRemoteFileMessage);
+        case Notice::Kind::GuestCannotReach:
+            return shownText(kGuestCannotReachMessage).arg(displayName(notice.path));
+        case Notice::Kind::GuestCannotRead:
+            return shownText(kGuestCannotReadMessage)
+                .arg(displayName(notice.path), QString::fromStdString(notice.detail));
+        case Notice::Kind::ShareFailed:
+            return shownText(kShareFailedMessage)
+                .arg(displayName(notice.path))
+                .arg(static_cast<qint64>(notice.count));
+        case Notice::Kind::PlaylistCut:
+            return QCoreApplication::translate("TVP2", "列表文件 \"%1\" 超过 %2 行，只读入前 %2 行")
+                .arg(displayName(notice.path))
+                .arg(kMaxPlaylistEntries);
+        case Notice::Kind::PlaylistLinesLost:
+            return QCoreApplication::translate(
+                       "TVP2", "列表文件 \"%1\" 中有 %2 行太长（超过 %3 字节），不是文件路径，已略去")
+                .arg(displayName(notice.path))
+                .arg(static_cast<qint64>(notice.count))
+                .arg(kMaxPlaylistEntry);
+    }
+    return {};
 }
 
 void TVP2::raiseWindow() {
@@ -358,10 +371,6 @@ void TVP2::raiseWindow() {
     show();
     raise();
     activateWindow();
-}
-
-void TVP2::replaceList(const std::vector<std::string>& entries) {
-    ask([&](PlayerCore& core) { return core.replaceList(entries); });
 }
 
 // The window always fits its visible parts exactly, as an auto-sized form does.

@@ -1,8 +1,7 @@
-// The volume bar follows and sets the system volume of the first output device. TM2 polls
-// except while the bar is dragged, so that polling never pulls the bar away from the pointer.
+// The volume bar shows the engine's volume and sets it: while it is dragged it follows the
+// pointer and the engine stops following the system volume; its release sets the volume.
 #include <algorithm>
 
-#include "platform/volume/WaveOutVolume.h"
 #include "player/Rounding.h"
 #include "player/TVP2.h"
 
@@ -12,25 +11,13 @@ int volumePositionForRow(int max, int y) {
 }
 
 void TVP2::ProgressBar1MouseDown(int, int Y) {
-    ask([](PlayerCore& core) { core.setVolumeDragging(true); });
+    engine_.beginVolumeDrag();
     ProgressBar1->SetPosition(volumePositionForRow(ProgressBar1->Max(), Y));
 }
 
 void TVP2::ProgressBar1MouseMove(int, int Y) {
-    if (!core_.volumeDragging()) return;
+    if (!engine_.volumeDragging()) return;
     ProgressBar1->SetPosition(volumePositionForRow(ProgressBar1->Max(), Y));
 }
 
-void TVP2::ProgressBar1MouseUp(int, int) {
-    ask([](PlayerCore& core) { core.setVolumeDragging(false); });
-    const uint32_t p = static_cast<uint32_t>(ProgressBar1->Position());
-    services_.volume.waveOutSetVolume((p << 8) | (p << 24));
-}
-
-// The desktop's remote control hears of the volume only when the bar moved: a poll that shows
-// nothing new tells it nothing (and would cost a position read of the device).
-void TVP2::TM2Timer() {
-    const int before = ProgressBar1->Position();
-    ProgressBar1->SetPosition((services_.volume.waveOutGetVolume() >> 8) & 0xFF);
-    if (ProgressBar1->Position() != before && onStateShown) onStateShown();
-}
+void TVP2::ProgressBar1MouseUp(int, int) { engine_.endVolumeDrag(ProgressBar1->Position()); }

@@ -75,27 +75,28 @@ int main(int argc, char** argv) {
         PulseWaveOutVolume volume;
         UsershareService share;
         QtDialogs dialogs;
-        TVP2 window(TVP2Services{mci, volume, share, dialogs, programPath,
-                                 playlistNamed ? std::vector<std::string>() : files});
+        PlayerEngine engine(EngineServices{mci, volume, share, programPath});
+        TVP2 window(engine, dialogs);
+        engine.start(playlistNamed ? std::vector<std::string>() : files);
         // Later starts hand their files over here; listening before the name is taken, so that
         // no start finds the name without anyone to take its files.
-        HandOverReceiver handOvers([&window](std::vector<std::string> handed) {
-            runHandler([&] { window.openNamedFiles(listEntriesFor(handed, workingFolder())); });
+        HandOverReceiver handOvers([&engine, &window](std::vector<std::string> handed) {
+            runHandler([&] { engine.openNamedFiles(listEntriesFor(handed, workingFolder())); });
             window.raiseWindow();
         });
         handOvers.listen();
-        DesktopBridge desktop(window);
+        DesktopBridge desktop(engine, window);
         closeOnExitSignals(window);
         // Two starts at once (a file manager opening several files) both found no player; the
         // one that did not get the name hands its files to the one that did. `vuro` asked before
         // this program was loaded; run by itself, this is where the running player is found.
         if (!desktop.publish() && !line.newInstance && handOverToRunningPlayer(files)) return 0;
         window.show();
-        if (playlistNamed) runHandler([&] { window.openNamedFiles(files); });
+        if (playlistNamed) runHandler([&] { engine.openNamedFiles(files); });
         // A file named on the command line starts before the window is first drawn, not one
         // timer interval after: the first tick is brought forward, the later ones keep Tm1's beat.
         // The window is shown first, so that a file that cannot be opened is told over it.
-        if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
+        if (engine.Tm1Enabled()) runHandler([&] { engine.Tm1Timer(); });
         // After the first sound has started: asks the share service, which takes a moment.
         QTimer::singleShot(0, &window, [&share] { removeLeftoverShare(share); });
         status = app.exec();
