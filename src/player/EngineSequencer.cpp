@@ -152,7 +152,7 @@ void PlayerEngine::notified(Changes& changes) {
     MP.SetNotify(true);
 }
 
-void PlayerEngine::selectRow(int row, Changes& changes) {
+void PlayerEngine::selectRow(int row, Changes&) {
     if (heldForOpen([this, row](Changes& later) { selectRow(row, later); })) {
         playing_ = true;
         return;

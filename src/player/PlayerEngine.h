@@ -83,6 +83,7 @@ class PlayerEngine : public QObject {
     int stepDir() const { return stepdir_; }   // added to trackNo() at a track's end
     bool playing() const { return playing_; }  // the sequencer's timer Tm1 runs
     bool Tm1Enabled() const { return Tm1_->isActive(); }
+    bool TM2Enabled() const { return TM2_->isActive(); }
     bool dragging() const { return moving_; }
     bool volumeDragging() const { return volumeDragging_; }
     int volumeLevel() const { return volume_; }  // 0..kVolumeMax, the left channel's high byte

@@ -8,14 +8,31 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "media/MediaPlayer.h"
 #include "platform/volume/WaveOutVolume.h"
+#include "player/BeatTimer.h"
 #include "player/Dialogs.h"
 #include "share/ShareService.h"
+
+// A timer that never beats by itself: the test calls the handler while it is active.
+class SteppedTimer : public BeatTimer {
+  public:
+    void start() override { active_ = true; }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+
+  private:
+    bool active_ = false;
+};
+
+inline std::unique_ptr<BeatTimer> steppedTimer(std::chrono::milliseconds) {
+    return std::make_unique<SteppedTimer>();
+}
 
 // Dialogs answered from queues; every box shown is recorded.
 class FakeDialogs : public Dialogs {

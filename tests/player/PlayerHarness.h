@@ -1,48 +1,73 @@
-// A main window on fake services, with ticks driven by the test.
+// The engine and the main window over it, on fake services: on the fake media layer with timers
+// the test steps (PlayerTest), or on the real MCI library with the event loop's timers
+// (RealPlayerTest).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <memory>
 
+#include "EventLoopWait.h"
 #include "Fakes.h"
+#include "player/PlayerEngine.h"
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 
-class PlayerTest : public ::testing::Test {
+template <class Layer>
+class WindowOn : public ::testing::Test {
   protected:
-    FakeMci mci;
+    Layer mci;
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
+    std::unique_ptr<PlayerEngine> engine;
     std::unique_ptr<TVP2> window;
 
-    void start(std::vector<std::string> arguments = {},
-               std::string programPath = "/opt/vuro/vuro") {
+    // As the program starts: the engine, the window over it, then the engine's start-up.
+    void makePlayer(std::vector<std::string> arguments, std::string programPath,
+                    BeatTimerFactory timers) {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window = std::make_unique<TVP2>(
-            TVP2Services{mci, volume, share, dialogs, programPath, std::move(arguments)});
+        engine = std::make_unique<PlayerEngine>(
+            EngineServices{mci, volume, share, std::move(programPath), std::move(timers)});
+        window = std::make_unique<TVP2>(*engine, dialogs);
+        engine->start(arguments);
     }
-    // Notifications the fake device still has queued die with it: deliver them while it lives.
+    // Notifications the device still has queued die with it: deliver them while it lives.
     void TearDown() override {
         window.reset();
+        engine.reset();
         settle();
     }
-
-    void setList(const std::vector<std::string>& entries) { window->replaceList(entries); }
-    // Delivers the notifications the device has posted.
     void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    std::string label(QLabel* l) const { return l->text().toStdString(); }
+};
+
+class PlayerTest : public WindowOn<FakeMci> {
+  protected:
+    void start(std::vector<std::string> arguments = {},
+               std::string programPath = "/opt/vuro/vuro") {
+        makePlayer(std::move(arguments), std::move(programPath), steppedTimer);
+    }
+    void setList(const std::vector<std::string>& entries) { engine->replaceList(entries); }
     // One tick of Tm1, as the timer gives it: none while it is disabled.
     void tick() {
-        if (window->Tm1Enabled()) window->Tm1Timer();
+        if (engine->Tm1Enabled()) engine->Tm1Timer();
         settle();
     }
-    std::string label(QLabel* l) const { return l->text().toStdString(); }
+};
+
+class RealPlayerTest : public WindowOn<SystemMciLayer> {
+  protected:
+    void start(std::vector<std::string> arguments = {}) {
+        makePlayer(std::move(arguments), "/opt/vuro/vuro", makeEventLoopTimer);
+        window->show();
+    }
 };
 
 // main() for the player's test programs: one application object, headless.
