@@ -20,17 +20,6 @@
     </message>
 </context>
 <context>
-    <name>PlayerCore</name>
-    <message>
-        <source>当前 </source>
-        <translation>Now </translation>
-    </message>
-    <message>
-        <source>总时 </source>
-        <translation>Total </translation>
-    </message>
-</context>
-<context>
     <name>Skin</name>
     <message>
         <source>单击这里</source>
@@ -131,6 +120,14 @@
 </context>
 <context>
     <name>TVP2</name>
+    <message>
+        <source>当前 </source>
+        <translation>Now </translation>
+    </message>
+    <message>
+        <source>总时 </source>
+        <translation>Total </translation>
+    </message>
     <message>
         <source>文件关联</source>
         <translation>File Associations</translation>

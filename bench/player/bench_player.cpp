@@ -2,11 +2,11 @@
 // inside the process where the outside cannot see.
 //
 //   bench_player ticks FILE SECONDS
-//       Plays FILE for SECONDS and times every tick of Tm1 that finds it playing (five status
+//       Plays FILE for SECONDS and times every tick of Tm1 that finds it playing (four status
 //       queries and the display update) after the first two seconds of play, from the timer
 //       event to the end of the repaint it caused. Prints the number of ticks timed, their
 //       median, 90th percentile and maximum in microseconds, the mean processor time of the GUI
-//       thread in them, and the median of the five queries alone.
+//       thread in them, and the median of the four queries alone.
 //   bench_player list FILE...
 //       Plays the files as the playlist, one after another, and ends when the list has ended.
 //   bench_player next MONITOR FIRST SECOND HZ
@@ -124,12 +124,12 @@ __attribute__((noipa)) void otherTick(QObject* timer, QEvent* event, QWidget* wi
 // Runs each tick of Tm1 itself, between two readings of the clocks.
 class TickTimer : public QObject {
   public:
-    explicit TickTimer(TVP2& window) : window_(window) {}
+    TickTimer(PlayerEngine& engine, TVP2& window) : engine_(engine), window_(window) {}
     std::vector<double> tickUs, tickCpuUs, queryUs;
 
     bool eventFilter(QObject* timer, QEvent* event) override {
         if (event->type() != QEvent::Timer) return false;
-        const bool playing = window_.core().trackOpen();
+        const bool playing = engine_.trackOpen();
         if (playing && !steadyFrom_) steadyFrom_ = Clock::now() + kWarmUp;
         const auto at = Clock::now();
         const double cpuAt = threadCpuMicros();
@@ -137,11 +137,11 @@ class TickTimer : public QObject {
             countedTick(timer, event, &window_);
             tickUs.push_back(microsSince(at));
             tickCpuUs.push_back(threadCpuMicros() - cpuAt);
-            if (window_.core().trackOpen()) {
+            if (engine_.trackOpen()) {
                 const auto q = Clock::now();
                 volatile int32_t sink = 0;
-                sink = sink + window_.MP.Position() + window_.MP.Position() +
-                       window_.MP.Position() + window_.MP.Length() + window_.MP.Length();
+                TMediaPlayer& mp = engine_.MP;
+                sink = sink + mp.Position() + mp.Length() + mp.Position() + mp.Length();
                 queryUs.push_back(microsSince(q));
             }
         } else {
@@ -152,6 +152,7 @@ class TickTimer : public QObject {
 
   private:
     static constexpr auto kWarmUp = std::chrono::seconds(2);
+    PlayerEngine& engine_;
     TVP2& window_;
     std::optional<Clock::time_point> steadyFrom_;
 };
@@ -163,13 +164,48 @@ struct Services {
     BenchDialogs dialogs;
 };
 
-int ticks(const char* file, double seconds) {
-    Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {file}});
-    window.show();
+// The engine's timers as the event loop gives them, with Tm1's own timer in reach of the tick
+// timing's event filter.
+class BenchTimer : public BeatTimer {
+  public:
+    explicit BenchTimer(std::chrono::milliseconds interval) {
+        timer.setInterval(interval);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (onBeat) onBeat();
+        });
+    }
+    void start() override {
+        if (!timer.isActive()) timer.start();
+    }
+    void stop() override { timer.stop(); }
+    bool isActive() const override { return timer.isActive(); }
+    QTimer timer;
+};
 
-    TickTimer timing(window);
-    window.Tm1.installEventFilter(&timing);
+QTimer* tm1 = nullptr;
+
+std::unique_ptr<BeatTimer> benchTimer(std::chrono::milliseconds interval) {
+    auto made = std::make_unique<BenchTimer>(interval);
+    if (!tm1) tm1 = &made->timer;  // the engine makes Tm1 first
+    return made;
+}
+
+// The player as the program makes it, shown.
+struct Player {
+    Services s;
+    PlayerEngine engine{EngineServices{s.mci, s.volume, s.share, "/usr/bin/vuro", benchTimer}};
+    TVP2 window{engine, s.dialogs};
+    explicit Player(const std::vector<std::string>& arguments = {}) {
+        engine.start(arguments);
+        window.show();
+    }
+};
+
+int ticks(const char* file, double seconds) {
+    Player player({file});
+    Services& s = player.s;
+    TickTimer timing(player.engine, player.window);
+    tm1->installEventFilter(&timing);
     QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     const auto& tickUs = timing.tickUs;
@@ -192,16 +228,16 @@ int ticks(const char* file, double seconds) {
 }
 
 int list(const std::vector<std::string>& files) {
-    Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
-    window.show();
-    window.replaceList(files);
-    window.pressButton(RegionId::Play);
+    Player player;
+    Services& s = player.s;
+    PlayerEngine& engine = player.engine;
+    engine.replaceList(files);
+    engine.run(PlayerCommand::Play);
     QElapsedTimer clock;
     clock.start();
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
-        if (!window.Tm1Enabled() || s.dialogs.failed) QCoreApplication::quit();
+        if (!engine.Tm1Enabled() || s.dialogs.failed) QCoreApplication::quit();
     });
     done.start(50);
     QCoreApplication::exec();
@@ -335,9 +371,9 @@ int stall(const std::string& what, const std::string& target, double seconds) {
     } else if (what != "open") {
         return 64;
     }
-    Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
-    window.show();
+    Player player;
+    Services& s = player.s;
+    PlayerEngine& engine = player.engine;
     Recording::pause(500);  // the first expose and paint, fonts loaded
     s.dialogs.answers.push_back(QString::fromStdString(target));
     double longestMs = 0;
@@ -345,7 +381,7 @@ int stall(const std::string& what, const std::string& target, double seconds) {
     QTimer beat;
     bool opened = false;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        opened = opened || window.core().trackOpen();
+        opened = opened || engine.trackOpen();
         longestMs = std::max(longestMs, sinceTurn.nsecsElapsed() / 1e6);
         sinceTurn.restart();
     });
@@ -353,10 +389,10 @@ int stall(const std::string& what, const std::string& target, double seconds) {
     sinceTurn.start();
     QTimer::singleShot(20, [&] {
         if (what == "receive") {
-            window.N_ReceiveClick();
+            player.window.N_ReceiveClick();
         } else {
-            window.replaceList({target});
-            window.pressButton(RegionId::Play);
+            engine.replaceList({target});
+            engine.run(PlayerCommand::Play);
         }
     });
     QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::quit(); });
@@ -390,15 +426,15 @@ int next(const QString& monitor, const std::string& first, const std::string& se
         if (i > 1000) return 2;  // nothing recorded in 5 s
         wait(5);
     }
-    Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
-    window.show();
-    window.replaceList({first, second});
-    window.pressButton(RegionId::Play);
-    while (!window.core().trackOpen() && !s.dialogs.failed) wait(5);
+    Player player;
+    Services& s = player.s;
+    PlayerEngine& engine = player.engine;
+    engine.replaceList({first, second});
+    engine.run(PlayerCommand::Play);
+    while (!engine.trackOpen() && !s.dialogs.failed) wait(5);
     wait(1000);
     const qint64 pressedAt = recorded();
-    window.pressButton(RegionId::Next);
+    engine.run(PlayerCommand::Next);
     wait(800);
     parec.terminate();
     parec.waitForFinished(3000);

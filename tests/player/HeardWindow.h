@@ -1,8 +1,7 @@
-// The window on the real MCI library, playing to the private PulseAudio server while the null
+// The player on the real MCI library, playing to the private PulseAudio server while the null
 // sink's monitor is recorded: what a listener hears of the list.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdint>
@@ -21,6 +20,8 @@ namespace heard {
 
 namespace fs = std::filesystem;
 using mcitest::WavSound;
+using testwait::runUntil;
+using namespace std::chrono_literals;
 
 constexpr unsigned kRate = 44100;
 constexpr size_t kFrameBytes = 2 * sizeof(int16_t);  // 16-bit stereo
@@ -55,13 +56,8 @@ class MonitorRecording {
     QProcess parec_;
 };
 
-class HeardWindowTest : public ::testing::Test {
+class HeardWindowTest : public RealPlayerTest {
   protected:
-    SystemMciLayer mci;
-    FakeVolume volume;
-    FakeShare share;
-    FakeDialogs dialogs;
-    std::unique_ptr<TVP2> window;
     fs::path dir;
 
     void SetUp() override {
@@ -73,8 +69,6 @@ class HeardWindowTest : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override { window.reset(); }
-
     // A clip made by sox from its synth arguments ("sine 440"), 16-bit stereo at `rate`, -6 dBFS.
     std::string makeWav(const std::string& name, double seconds, const QStringList& synth,
                         unsigned rate = kRate) {
@@ -97,21 +91,6 @@ class HeardWindowTest : public ::testing::Test {
                   0)
             << "ffmpeg did not make " << path;
         return path;
-    }
-    void start() {
-        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
-        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro",
-                                                     std::vector<std::string>{}});
-        window->show();
-    }
-    // Runs the event loop (the window's timers and the library's notifications) until done().
-    template <class Done>
-    bool runUntil(Done done, int limitMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < limitMs) QTest::qWait(5);
-        return done();
     }
 };
 

@@ -86,12 +86,12 @@ class BroadcastingTest : public PlayerTest {
         const std::string track = guestReadableTrack(folder);
         mci.lengths[track] = 1000;
         setList({track});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_EQ(window->MP.FileName, track);
+        ASSERT_EQ(engine->MP.FileName, track);
         window->N_SendClick();
         ASSERT_TRUE(window->N_Send->isChecked());
-        ASSERT_TRUE(window->TcpS->IsListening());
+        ASSERT_TRUE(engine->TcpS().IsListening());
     }
 };
 

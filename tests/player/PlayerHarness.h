@@ -15,11 +15,11 @@
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 
-template <class Layer>
+template <class Layer, class Volume = FakeVolume>
 class WindowOn : public ::testing::Test {
   protected:
     Layer mci;
-    FakeVolume volume;
+    Volume volume;
     FakeShare share;
     FakeDialogs dialogs;
     std::unique_ptr<PlayerEngine> engine;
@@ -28,6 +28,8 @@ class WindowOn : public ::testing::Test {
     // As the program starts: the engine, the window over it, then the engine's start-up.
     void makePlayer(std::vector<std::string> arguments, std::string programPath,
                     BeatTimerFactory timers) {
+        window.reset();  // a second start in one test: the old window goes before its engine
+        engine.reset();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         engine = std::make_unique<PlayerEngine>(

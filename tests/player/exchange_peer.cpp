@@ -77,15 +77,17 @@ int main(int argc, char** argv) {
         UsershareService share;
         ScriptedDialogs dialogs;
         app.errorReporter = [&](const QString& text) { dialogs.errorBox(text); };
-        TVP2 window(TVP2Services{mci, volume, share, dialogs, argv[0], {argv[1]}});
+        PlayerEngine engine(EngineServices{mci, volume, share, argv[0]});
+        TVP2 window(engine, dialogs);
+        engine.start({argv[1]});
         closeOnExitSignals(window);
         window.show();
 
         QTimer watch;
         int32_t wasOpen = 0;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (window.core().trackOpen() && !wasOpen) say("playing", window.MP.FileName);
-            wasOpen = window.core().trackOpen();
+            if (engine.trackOpen() && !wasOpen) say("playing", engine.MP.FileName);
+            wasOpen = engine.trackOpen();
         });
         watch.start(20);
 
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
                 pending.erase(0, end + 1);
                 if (line == "send") {
                     runHandler([&] { window.N_SendClick(); });
-                    say("netpath", window.core().netPath());
+                    say("netpath", engine.netPath());
                 } else if (line.rfind("receive ", 0) == 0) {
                     dialogs.inputs.push_back(QString::fromStdString(line.substr(8)));
                     runHandler([&] { window.N_ReceiveClick(); });

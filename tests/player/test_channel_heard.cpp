@@ -40,26 +40,26 @@ TEST_F(ChannelHeardTest, TheLeftChannelChosenDuringOneTrackHoldsForTheNext) {
     const std::string second = makeClip("second.wav", 1.5);
     MonitorRecording recording(dir / "monitor.wav");
     ASSERT_TRUE(recording.started()) << "parec does not start";
-    ASSERT_TRUE(runUntil([&] { return recording.framesSoFar() > 0; }, 5000))
+    ASSERT_TRUE(runUntil([&] { return recording.framesSoFar() > 0; }, 5000ms))
         << "parec does not record the monitor";
 
     start();
-    window->replaceList({first, second});
-    window->pressButton(RegionId::Play);
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
+    engine->replaceList({first, second});
+    engine->run(PlayerCommand::Play);
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms));
     QTest::qWait(600);
     // What has been recorded so far was heard before the change.
     const size_t changedAt = recording.framesSoFar();
-    window->N_LeftClick();
+    window->N_Left->trigger();
     ASSERT_TRUE(window->N_Left->isChecked());
     // The second track plays on from the end of the first, which the sequencer sees at most a
     // tick later: the recording up to then holds at most a tick of the second.
-    ASSERT_TRUE(runUntil([&] { return window->core().trackNo() == 1; }, 3000))
+    ASSERT_TRUE(runUntil([&] { return engine->trackNo() == 1; }, 3000ms))
         << "the first track did not end";
     const size_t firstEndedAt = recording.framesSoFar() - kRate / 10;
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000))
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms))
         << "the second track did not open";
-    ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 3000)) << "the list did not end";
+    ASSERT_TRUE(runUntil([&] { return !engine->Tm1Enabled(); }, 3000ms)) << "the list did not end";
     QTest::qWait(100);
     recording.stop();
     EXPECT_TRUE(window->N_Left->isChecked());

@@ -35,7 +35,7 @@ class ExchangeTest : public PlayerTest {
   protected:
     void start() {
         PlayerTest::start();
-        ASSERT_TRUE(window->TcpS->IsListening()) << "port 8889 is held by another program";
+        ASSERT_TRUE(engine->TcpS().IsListening()) << "port 8889 is held by another program";
     }
     // The fake device's reports still queued would outlive it, also when a test stops early.
     void TearDown() override {
@@ -46,9 +46,9 @@ class ExchangeTest : public PlayerTest {
     void openTrack(const std::string& path, int32_t length = 1000) {
         mci.lengths[path] = length;
         setList({path});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_EQ(window->MP.FileName, path);
+        ASSERT_EQ(engine->MP.FileName, path);
     }
     // Chooses "接收" with `typed` in the input box; the peer's server gets the request.
     void ask(const std::string& typed) {
@@ -65,13 +65,13 @@ class ExchangeTest : public PlayerTest {
 
 TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     start();
-    EXPECT_EQ(window->TcpS->LocalPort(), "8889");
+    EXPECT_EQ(engine->TcpS().LocalPort(), "8889");
 
     // Nothing is set in the media component: the mark stays off.
     window->N_SendClick();
     EXPECT_FALSE(window->N_Send->isChecked());
     EXPECT_TRUE(share.calls.empty());
-    EXPECT_EQ(window->TcpS->LocalPort(), "8889");
+    EXPECT_EQ(engine->TcpS().LocalPort(), "8889");
 
     // A folder that the share's guest may read: one that nobody could read is never offered.
     const std::string track = guestReadableFile("Album Zwei", "Track One.MP3");
@@ -79,8 +79,8 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     openTrack(track);
     window->N_SendClick();
     EXPECT_TRUE(window->N_Send->isChecked());
-    EXPECT_EQ(window->TcpS->LocalPort(), "8888");
-    EXPECT_TRUE(window->TcpS->IsListening());
+    EXPECT_EQ(engine->TcpS().LocalPort(), "8888");
+    EXPECT_TRUE(engine->TcpS().IsListening());
     ASSERT_EQ(share.calls.size(), 2u);
     EXPECT_EQ(share.calls[0].what, "del");
     EXPECT_EQ(share.calls[0].netName, "MYMPGFILE$");
@@ -91,7 +91,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     EXPECT_EQ(share.calls[1].flags, SHI50F_RDONLY | SHI50F_SYSTEM);
     EXPECT_GE(share.calls[1].at - share.calls[0].at, std::chrono::milliseconds(500));
     const std::string offered = "\\\\" + computerName() + "\\MYMPGFILE$\\Track One.MP3";
-    EXPECT_EQ(window->core().netPath(), offered);
+    EXPECT_EQ(engine->netPath(), offered);
 
     {
         // The answer goes to port 8889 of the address the request came from.
@@ -114,12 +114,12 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     // The second "广播": back on 8889, the share deleted, nothing offered.
     window->N_SendClick();
     EXPECT_FALSE(window->N_Send->isChecked());
-    EXPECT_EQ(window->TcpS->LocalPort(), "8889");
-    EXPECT_TRUE(window->TcpS->IsListening());
+    EXPECT_EQ(engine->TcpS().LocalPort(), "8889");
+    EXPECT_TRUE(engine->TcpS().IsListening());
     ASSERT_EQ(share.calls.size(), 3u);
     EXPECT_EQ(share.calls[2].what, "del");
     EXPECT_EQ(share.calls[2].netName, "MYMPGFILE$");
-    EXPECT_EQ(window->core().netPath(), "");
+    EXPECT_EQ(engine->netPath(), "");
     EXPECT_FALSE(deliver("127.0.0.1", 8888, "getfilename\r\n", "127.0.0.3"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(ExchangeTest, AnAnswerCountsOnlyFromTheAddressAskedWhileTheRequestIsPendi
         ASSERT_TRUE(deliver("127.0.0.1", 8889, c.bytes, c.from));
         settle();
         EXPECT_EQ(list(), mine);
-        EXPECT_FALSE(window->Tm1Enabled());
+        EXPECT_FALSE(engine->Tm1Enabled());
     }
 
     // The answer from the address asked: posted to the window, not applied on the way in.
@@ -165,8 +165,8 @@ TEST_F(ExchangeTest, AnAnswerCountsOnlyFromTheAddressAskedWhileTheRequestIsPendi
     EXPECT_EQ(list(), mine);
     settle();
     EXPECT_EQ(list(), std::vector<std::string>{offered});
-    EXPECT_EQ(window->core().trackNo(), 0);
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_EQ(engine->trackNo(), 0);
+    EXPECT_TRUE(engine->Tm1Enabled());
     // Should the broadcaster's computer name not resolve here, its share is reached by the
     // address it answered from.
     EXPECT_EQ(mci.uncSources,
@@ -226,7 +226,7 @@ TEST_F(ExchangeTest, NoneFileShowsTheMessageOnceAndAnAbsentBroadcasterNothing) {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0], kNoBroadcast);
         EXPECT_EQ(list(), std::vector<std::string>{"/keep/mine.mp3"});
-        EXPECT_FALSE(window->Tm1Enabled());
+        EXPECT_FALSE(engine->Tm1Enabled());
     }
 
     // A player that does not broadcast does not listen on 8888: the request is refused, and
@@ -245,16 +245,16 @@ TEST_F(ExchangeTest, AnAnswerWhileATrackPlaysLetsTheTrackPlayOn) {
     for (const bool loop : {false, true}) {
         SCOPED_TRACE(loop ? "loop" : "no loop");
         start();
-        if (loop) window->pressButton(RegionId::Loop);
+        if (loop) engine->run(PlayerCommand::ToggleLoop);
         const std::string received = "\\\\PEER\\MYMPGFILE$\\c.mp3";
         mci.lengths = {{"/music/a.mp3", 1000}, {"/music/b.mp3", 1000}, {received, 2000}};
         mci.opened.clear();
         setList({"/music/a.mp3", "/music/b.mp3"});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
         mci.advance(300);
         tick();
-        ASSERT_TRUE(window->core().trackOpen());
+        ASSERT_TRUE(engine->trackOpen());
 
         LineServer broadcaster("127.0.0.2", 8888);
         ASSERT_TRUE(broadcaster.listening());
@@ -263,9 +263,9 @@ TEST_F(ExchangeTest, AnAnswerWhileATrackPlaysLetsTheTrackPlayOn) {
         ASSERT_TRUE(deliver("127.0.0.1", 8889, received + "\r\n", "127.0.0.2"));
         settle();
         EXPECT_EQ(list(), std::vector<std::string>{received});
-        EXPECT_EQ(window->core().trackNo(), 0);
-        EXPECT_TRUE(window->core().trackOpen());
-        EXPECT_EQ(window->MP.FileName, "/music/a.mp3");
+        EXPECT_EQ(engine->trackNo(), 0);
+        EXPECT_TRUE(engine->trackOpen());
+        EXPECT_EQ(engine->MP.FileName, "/music/a.mp3");
         EXPECT_EQ(label(window->showname), "/music/a.mp3");  // FileName, whole
         ASSERT_NE(mci.current(), nullptr);
         EXPECT_EQ(mci.current()->mode, DWORD(MCI_MODE_PLAY));
@@ -277,10 +277,10 @@ TEST_F(ExchangeTest, AnAnswerWhileATrackPlaysLetsTheTrackPlayOn) {
         tick();
         if (loop) {
             EXPECT_EQ(mci.opened.back(), received);
-            EXPECT_TRUE(window->Tm1Enabled());
+            EXPECT_TRUE(engine->Tm1Enabled());
         } else {
             EXPECT_EQ(mci.opened, std::vector<std::string>{"/music/a.mp3"});
-            EXPECT_FALSE(window->Tm1Enabled());
+            EXPECT_FALSE(engine->Tm1Enabled());
         }
         EXPECT_TRUE(dialogs.messages.empty());
         window.reset();

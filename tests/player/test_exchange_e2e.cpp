@@ -24,13 +24,13 @@ TEST_F(ExchangeEndToEnd, TheReceiverPlaysTheBroadcastClipFromTheShare) {
 
     ask("127.0.0.1");
     ASSERT_TRUE(runUntil([&] { return listIs(*offered); }, 5s));
-    EXPECT_EQ(window->core().trackNo(), 0);
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_EQ(engine->trackNo(), 0);
+    EXPECT_TRUE(engine->Tm1Enabled());
 
     // Opened from the share: the clip's length, its name as the title, played to its end.
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 10s))
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 10s))
         << dialogs.messages.size();
-    EXPECT_EQ(window->MP.FileName, *offered);
+    EXPECT_EQ(engine->MP.FileName, *offered);
     EXPECT_EQ(window->showname->text().toStdString(), name);
     ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 3s));
     EXPECT_EQ(window->Label4->text().toStdString(), "总时 0:0:2");
@@ -38,7 +38,7 @@ TEST_F(ExchangeEndToEnd, TheReceiverPlaysTheBroadcastClipFromTheShare) {
     ASSERT_TRUE(runUntil(
         [&] {
             reachedEnd = reachedEnd || window->Abar->text() == "100%";
-            return !window->Tm1Enabled();
+            return !engine->Tm1Enabled();
         },
         10s));
     EXPECT_TRUE(reachedEnd);

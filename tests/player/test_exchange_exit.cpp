@@ -36,10 +36,11 @@ bool handshakePending(const std::string& host, int port) {
 class ExchangeExit : public BroadcastingTest {
   protected:
     void broadcast() { BroadcastingTest::broadcast("exchange-exit"); }
-    // Destroys the window as the program does when it ends; how long that took.
+    // Destroys the window and the engine as the program does when it ends; how long that took.
     std::chrono::milliseconds destroyWindow() {
         const auto start = Clock::now();
         window.reset();
+        engine.reset();
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     }
 };

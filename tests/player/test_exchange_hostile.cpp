@@ -43,7 +43,7 @@ struct Flood {
 // receiver must be answered at once whatever the flood.
 TEST_F(HostileTest, ARealReceiverIsAnsweredAtOnceDuringAFlood) {
     broadcast();
-    const std::string offered = window->core().netPath();
+    const std::string offered = engine->netPath();
     const Flood floods[] = {
         {"silent peers", 1, 12, false, false},
         {"requests from a host whose port drops packets", 1, 12, true, true},
@@ -112,7 +112,7 @@ TEST_F(HostileTest, ARequestCutIntoSegmentsIsAnswered) {
             ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
             std::this_thread::sleep_for(20ms);
         }
-        EXPECT_EQ(receiver.next(3000ms), window->core().netPath() + "\r\n");
+        EXPECT_EQ(receiver.next(3000ms), engine->netPath() + "\r\n");
         ::close(fd);
     }
 }
@@ -167,7 +167,7 @@ TEST_F(HostileTest, TheWindowAnswersWhileAskingAHostThatDropsPackets) {
         QCoreApplication::postEvent(
             window->mainboard, new QMouseEvent(type, loop, window->mainboard->mapToGlobal(loop),
                                                Qt::LeftButton, Qt::LeftButton, {}));
-    EXPECT_TRUE(runUntil([&] { return window->core().looping() && paintsDuring > 0; }, 1000ms));
+    EXPECT_TRUE(runUntil([&] { return engine->looping() && paintsDuring > 0; }, 1000ms));
     EXPECT_TRUE(handshakeUnderWay("127.0.0.4", 8888)) << "the click waited for the attempts";
     EXPECT_TRUE(runUntil([] { return !handshakeUnderWay("127.0.0.4", 8888); }, 4500ms))
         << "the attempts outlived their budget";
@@ -194,7 +194,7 @@ TEST_F(HostileTest, AnswersThatAreNotUncPathsAreIgnored) {
         settle();
         EXPECT_EQ(window->ListBox->Count(), 1);
         EXPECT_EQ(window->ListBox->Entry(0), "/keep/mine.mp3");
-        EXPECT_FALSE(window->Tm1Enabled());
+        EXPECT_FALSE(engine->Tm1Enabled());
         EXPECT_TRUE(dialogs.messages.empty());
     }
     const std::string offered = "\\\\PEER\\MYMPGFILE$\\a.mp3";
@@ -220,15 +220,15 @@ TEST_F(HostileTest, AFolderNoGuestCanReadIsNotBroadcast) {
     std::ofstream(track) << "x";
     mci.lengths[track] = 1000;
     setList({track});
-    window->pressButton(RegionId::Play);
+    engine->run(PlayerCommand::Play);
     tick();
-    ASSERT_EQ(window->MP.FileName, track);
+    ASSERT_EQ(engine->MP.FileName, track);
 
     window->N_SendClick();
     EXPECT_FALSE(window->N_Send->isChecked());
-    EXPECT_EQ(window->TcpS->LocalPort(), "8889");
+    EXPECT_EQ(engine->TcpS().LocalPort(), "8889");
     EXPECT_TRUE(share.calls.empty());
-    EXPECT_EQ(window->core().netPath(), "");
+    EXPECT_EQ(engine->netPath(), "");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(home.string())))
         << dialogs.messages[0].toStdString();

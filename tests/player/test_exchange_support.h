@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <chrono>
@@ -109,14 +108,7 @@ class LineServer {
     bool listening_ = false;
 };
 
-// Runs the event loop until done() or the limit.
-template <class Done>
-bool runUntil(Done done, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limit.count()) QTest::qWait(20);
-    return done();
-}
+using testwait::runUntil;
 
 inline std::string clip(const char* name) {
     const char* dir = std::getenv("VURO_TEST_MEDIA");
@@ -200,23 +192,12 @@ namespace exchangetest {
 
 // The test's own window as the receiving player: the real MCI library (null outputs), fakes for
 // what the exchange does not touch.
-class ReceiverTest : public ::testing::Test {
+class ReceiverTest : public RealPlayerTest {
   protected:
-    SystemMciLayer mci;
-    FakeVolume volume;
-    FakeShare share;
-    FakeDialogs dialogs;
-    std::unique_ptr<TVP2> window;
-
     void SetUp() override {
-        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
-        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window =
-            std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro", {}});
-        window->show();
-        ASSERT_TRUE(window->TcpS->IsListening()) << "port 8889 is held by another program";
+        start();
+        ASSERT_TRUE(engine->TcpS().IsListening()) << "port 8889 is held by another program";
     }
-    void TearDown() override { window.reset(); }
 
     void ask(const std::string& typed) {
         dialogs.inputAnswers.push_back(QString::fromStdString(typed));

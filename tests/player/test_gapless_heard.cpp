@@ -58,13 +58,13 @@ class GaplessHeardTest : public HeardWindowTest {
     std::optional<WavSound> playListRecorded(const std::vector<std::string>& list) {
         MonitorRecording recording(dir / "monitor.wav");
         EXPECT_TRUE(recording.started()) << "parec does not start";
-        EXPECT_TRUE(runUntil([&] { return recording.framesSoFar() > 0; }, 5000))
+        EXPECT_TRUE(runUntil([&] { return recording.framesSoFar() > 0; }, 5000ms))
             << "parec does not record the monitor";
         start();
-        window->replaceList(list);
-        window->pressButton(RegionId::Play);
-        EXPECT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
-        EXPECT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 10000))
+        engine->replaceList(list);
+        engine->run(PlayerCommand::Play);
+        EXPECT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms));
+        EXPECT_TRUE(runUntil([&] { return !engine->Tm1Enabled(); }, 10000ms))
             << "the list did not end";
         QTest::qWait(200);  // what the output still held
         recording.stop();
@@ -125,7 +125,7 @@ TEST_F(GaplessHeardTest, AnEntryThatCannotPlayLeavesTheOneBeforeItWhole) {
     EXPECT_EQ(dialogs.messages[0], QString::fromUtf8(kOpenFailedMessage));
     EXPECT_EQ(window->showname->text(), "bad.mp3");
     EXPECT_EQ(window->ListBox->ItemIndex(), 1);
-    EXPECT_EQ(window->core().trackNo(), 1);
+    EXPECT_EQ(engine->trackNo(), 1);
 }
 
 TEST_F(GaplessHeardTest, PreviousAndAClickPlayOnIntoTheRightEntry) {
@@ -138,9 +138,9 @@ TEST_F(GaplessHeardTest, PreviousAndAClickPlayOnIntoTheRightEntry) {
     };
     const Case cases[] = {
         {"a click two rows below", 0, [](TVP2& w) { click(w, 2); }, 2, 880},
-        {"previous", 1, [](TVP2& w) { w.pressButton(RegionId::Previous); }, 0, 440},
+        {"previous", 1, [](TVP2& w) { w.engine().run(PlayerCommand::Previous); }, 0, 440},
         {"previous on the first entry replays it", 0,
-         [](TVP2& w) { w.pressButton(RegionId::Previous); }, 0, 440},
+         [](TVP2& w) { w.engine().run(PlayerCommand::Previous); }, 0, 440},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,16 +150,16 @@ TEST_F(GaplessHeardTest, PreviousAndAClickPlayOnIntoTheRightEntry) {
         MonitorRecording recording(dir / "monitor.wav");
         ASSERT_TRUE(recording.started()) << "parec does not start";
         start();
-        window->replaceList(list);
+        engine->replaceList(list);
         click(*window, c.startRow);
-        ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
+        ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms));
         QTest::qWait(500);
         c.press(*window);
         const auto shown = [&] {
-            return window->core().trackOpen() && window->core().trackNo() == c.expectedRow &&
+            return engine->trackOpen() && engine->trackNo() == c.expectedRow &&
                    window->ListBox->ItemIndex() == c.expectedRow;
         };
-        ASSERT_TRUE(runUntil(shown, 3000)) << "the entry was not opened";
+        ASSERT_TRUE(runUntil(shown, 3000ms)) << "the entry was not opened";
         // Long enough after the press for anything buffered before it to have been heard.
         QTest::qWait(600);
         const size_t heardAt = recording.framesSoFar();

@@ -13,9 +13,9 @@ class KeysTest : public PlayerTest {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         setList({"/m/a.mp3", "/m/b.mp3"});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_TRUE(window->core().trackOpen());
+        ASSERT_TRUE(engine->trackOpen());
         mci.current()->position = 8000;
     }
     // Media keys have no text: sent as a key code alone.
@@ -34,12 +34,12 @@ TEST_F(KeysTest, EachKeyPressesItsButton) {
         const char* what;
         std::function<bool()> done;
     };
-    const auto paused = [this] { return mode() == MCI_MODE_PAUSE && !window->Tm1Enabled(); };
+    const auto paused = [this] { return mode() == MCI_MODE_PAUSE && !engine->Tm1Enabled(); };
     const auto stopped = [this] {
-        return mode() == MCI_MODE_STOP && position() == 0 && !window->Tm1Enabled();
+        return mode() == MCI_MODE_STOP && position() == 0 && !engine->Tm1Enabled();
     };
     const auto toEnd = [this](int step) {
-        return [this, step] { return position() == 20000 && window->core().stepDir() == step; };
+        return [this, step] { return position() == 20000 && engine->stepDir() == step; };
     };
     const Case cases[] = {
         {Qt::Key_Space, "space pauses while playing", paused},
@@ -58,7 +58,7 @@ TEST_F(KeysTest, EachKeyPressesItsButton) {
          [this] { return position() == 3000 && mode() == MCI_MODE_PLAY; }},
         {Qt::Key_Right, "right seeks 5 s on",
          [this] { return position() == 13000 && mode() == MCI_MODE_PLAY; }},
-        {Qt::Key_L, "l loops", [this] { return window->core().looping(); }},
+        {Qt::Key_L, "l loops", [this] { return engine->looping(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,9 +73,9 @@ TEST_F(KeysTest, PlayKeysResumeWhatIsPaused) {
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_X, Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}) {
         SCOPED_TRACE(k);
         key(Qt::Key_C);
-        ASSERT_FALSE(window->Tm1Enabled());
+        ASSERT_FALSE(engine->Tm1Enabled());
         key(k);
-        EXPECT_TRUE(window->Tm1Enabled());
+        EXPECT_TRUE(engine->Tm1Enabled());
         EXPECT_EQ(mode(), MCI_MODE_PLAY);
     }
 }
@@ -86,11 +86,11 @@ TEST_F(KeysTest, TheListBoxKeepsItsSelectionKeys) {
     window->ListBox->SetItemIndex(0);
     key(Qt::Key_Down, window->ListBox);
     EXPECT_EQ(window->ListBox->ItemIndex(), 1);
-    EXPECT_EQ(window->core().trackNo(), 0);  // the choice plays next: 1 - 1 until the end is seen
+    EXPECT_EQ(engine->trackNo(), 0);  // the choice plays next: 1 - 1 until the end is seen
     EXPECT_EQ(position(), 20000);
     // The player's own keys still work with the list box focused.
     key(Qt::Key_L, window->ListBox);
-    EXPECT_TRUE(window->core().looping());
+    EXPECT_TRUE(engine->looping());
 }
 
 }  // namespace

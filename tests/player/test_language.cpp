@@ -153,7 +153,7 @@ TEST_P(FaceTest, TheWindowReadsInItsFace) {
     const QPoint play = inside(RegionId::Play);
     hover(play.x(), play.y());
     EXPECT_EQ(window->showhint->text().toStdString(), face.playHint);
-    window->pressButton(RegionId::Loop);
+    engine->run(PlayerCommand::ToggleLoop);
     const QPoint loop = inside(RegionId::Loop);
     hover(loop.x(), loop.y());
     EXPECT_EQ(window->showhint->text().toStdString(), face.loopOnHint);
@@ -161,11 +161,11 @@ TEST_P(FaceTest, TheWindowReadsInItsFace) {
     // A track that opens shows its position; one that does not is told in the face's words.
     mci.lengths = {{"/m/a.mp3", 1000}};
     setList({"/m/a.mp3", "/m/missing.mp3"});
-    window->pressButton(RegionId::Play);
+    engine->run(PlayerCommand::Play);
     tick();
     tick();
     EXPECT_EQ(label(window->Label3), face.position);
-    window->pressButton(RegionId::Next);
+    engine->run(PlayerCommand::Next);
     for (int i = 0; i < 4 && dialogs.messages.empty(); ++i) tick();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].toStdString(), face.openFailed);
@@ -190,7 +190,7 @@ TEST_P(FaceTest, HintsAndTimesFitTheirBoxes) {
 
     mci.lengths = {{"/m/long.mp3", 35999000}};  // 9:59:59
     setList({"/m/long.mp3"});
-    window->pressButton(RegionId::Play);
+    engine->run(PlayerCommand::Play);
     tick();
     mci.current()->position = 35998000;
     tick();

@@ -40,21 +40,21 @@ class MenuTest : public PlayerTest {
 
 TEST_F(MenuTest, AudioOptionMarks) {
     struct Case {
-        void (TVP2::*handler)();
+        QAction* TVP2::*item;
         bool k44100, k22050, stereo, left, right;
     };
     const Case cases[] = {
-        {&TVP2::N_22050Click, false, true, true, false, false},
-        {&TVP2::N_44100Click, true, false, true, false, false},
-        {&TVP2::N_LeftClick, true, false, false, true, false},
-        {&TVP2::N_LeftClick, true, false, false, true, false},  // again: the same marks
-        {&TVP2::N_RightClick, true, false, false, false, true},
-        {&TVP2::N_StereoClick, true, false, true, false, false},
-        {&TVP2::N_opencdromClick, true, false, true, false, false},  // no drive: nothing shown
-        {&TVP2::N_closecdromClick, true, false, true, false, false},
+        {&TVP2::N_22050, false, true, true, false, false},
+        {&TVP2::N_44100, true, false, true, false, false},
+        {&TVP2::N_Left, true, false, false, true, false},
+        {&TVP2::N_Left, true, false, false, true, false},  // again: the same marks
+        {&TVP2::N_Right, true, false, false, false, true},
+        {&TVP2::N_Stereo, true, false, true, false, false},
+        {&TVP2::N_opencdrom, true, false, true, false, false},  // no drive: nothing shown
+        {&TVP2::N_closecdrom, true, false, true, false, false},
     };
     for (const Case& c : cases) {
-        (window.get()->*c.handler)();
+        (window.get()->*c.item)->trigger();
         EXPECT_EQ(window->N_44100->isChecked(), c.k44100);
         EXPECT_EQ(window->N_22050->isChecked(), c.k22050);
         EXPECT_EQ(window->N_Stereo->isChecked(), c.stereo);

@@ -28,13 +28,13 @@ class NamedFilesTest : public PlayerTest {
     }
     void playSomething() {
         setList({"/m/playing.mp3"});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_TRUE(window->core().trackOpen());
+        ASSERT_TRUE(engine->trackOpen());
         mci.current()->position = 5000;
     }
     void open(const Files& files) {
-        runHandler([&] { window->openNamedFiles(files); });
+        runHandler([&] { engine->openNamedFiles(files); });
         settle();
     }
     QTemporaryDir folder;
@@ -60,12 +60,12 @@ TEST_F(NamedFilesTest, PlaylistsAloneLoadAsTheChooseRegionDoes) {
         mci.opened.clear();
         if (c.playing) playSomething();
         open(c.named);
-        EXPECT_EQ(window->core().entries(), c.list);
+        EXPECT_EQ(engine->entries(), c.list);
         EXPECT_EQ(window->ListBox->Count(), static_cast<int>(c.list.size()));
         EXPECT_TRUE(dialogs.errors.empty());
         // What plays goes on; nothing starts.
-        EXPECT_EQ(window->Tm1Enabled(), c.playing);
-        EXPECT_EQ(window->core().trackOpen(), c.playing);
+        EXPECT_EQ(engine->Tm1Enabled(), c.playing);
+        EXPECT_EQ(engine->trackOpen(), c.playing);
         if (c.playing) {
             EXPECT_EQ(mci.current()->position, 5000);
         }
@@ -84,15 +84,15 @@ TEST_F(NamedFilesTest, MediaFilesPlayFromTheFirstAtOnceWithPlaylistsInTheirPlace
             mci.opened.clear();
         }
         open({"/m/a.mp3", list, "/m/d.mp3"});
-        EXPECT_EQ(window->core().entries(),
+        EXPECT_EQ(engine->entries(),
                   (Files{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
-        EXPECT_TRUE(window->Tm1Enabled());
+        EXPECT_TRUE(engine->Tm1Enabled());
         // A track playing now is ended at once; the next tick sees its end, the one after opens.
         tick();
         tick();
         EXPECT_EQ(mci.opened, Files{"/m/a.mp3"});
-        EXPECT_TRUE(window->core().trackOpen());
-        EXPECT_EQ(window->core().trackNo(), 0);
+        EXPECT_TRUE(engine->trackOpen());
+        EXPECT_EQ(engine->trackNo(), 0);
     }
 }
 
@@ -100,14 +100,14 @@ TEST_F(NamedFilesTest, AnUnreadablePlaylistLeavesTheListAsItWas) {
     playSomething();
     open({"/m/a.mp3", folder.filePath("missing.VPL").toStdString()});
     EXPECT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_EQ(window->core().entries(), Files{"/m/playing.mp3"});
+    EXPECT_EQ(engine->entries(), Files{"/m/playing.mp3"});
     EXPECT_EQ(mci.current()->position, 5000);
 }
 
 TEST_F(NamedFilesTest, NothingNamedChangesNothing) {
     playSomething();
     open({});
-    EXPECT_EQ(window->core().entries(), Files{"/m/playing.mp3"});
+    EXPECT_EQ(engine->entries(), Files{"/m/playing.mp3"});
     EXPECT_EQ(mci.current()->position, 5000);
     EXPECT_TRUE(dialogs.errors.empty());
 }

@@ -29,9 +29,9 @@ class PanelTest : public PlayerTest {
     }
     void playFirstTrack() {
         setList({"/m/a.mp3", "/m/b.mp3"});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_TRUE(window->core().trackOpen());
+        ASSERT_TRUE(engine->trackOpen());
     }
     int32_t devicePosition() { return mci.current()->position; }
 };
@@ -72,13 +72,13 @@ TEST_F(PanelTest, PlaylistButtonBoundsAndRowsThatStartADrag) {
     for (int y : {74, 82}) {
         SCOPED_TRACE(y);
         pressOnly(200, y);
-        EXPECT_TRUE(window->core().dragging());
-        EXPECT_EQ(window->core().dragOffset(200, y + 5), std::make_pair(0, 5));
+        EXPECT_TRUE(engine->dragging());
+        EXPECT_EQ(engine->dragOffset(200, y + 5), std::make_pair(0, 5));
         QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, QPoint(200, y));
-        EXPECT_FALSE(window->core().dragging());
+        EXPECT_FALSE(engine->dragging());
     }
     pressOnly(195, 78);  // play, inside the button row: no drag
-    EXPECT_FALSE(window->core().dragging());
+    EXPECT_FALSE(engine->dragging());
     QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, QPoint(195, 78));
 }
 
@@ -86,15 +86,15 @@ TEST_F(PanelTest, PreviousAndNextNeedAnOpenTrack) {
     setList({"/m/a.mp3"});
     press(135, 78);  // previous
     press(255, 78);  // next
-    EXPECT_EQ(window->core().stepDir(), 1);
+    EXPECT_EQ(engine->stepDir(), 1);
     EXPECT_TRUE(mci.commands.empty() || mci.devices.empty());
-    EXPECT_FALSE(window->Tm1Enabled());
+    EXPECT_FALSE(engine->Tm1Enabled());
 }
 
 TEST_F(PanelTest, PreviousOnTheFirstTrackReplaysIt) {
     playFirstTrack();
     press(135, 78);
-    EXPECT_EQ(window->core().stepDir(), -1);
+    EXPECT_EQ(engine->stepDir(), -1);
     tick();  // the end
     tick();  // opens again
     EXPECT_EQ(mci.current()->name, "/m/a.mp3");
@@ -105,12 +105,12 @@ TEST_F(PanelTest, NextWhilePausedThenPlayRestartsTheTrack) {
     playFirstTrack();
     mci.advance(400);
     press(232, 78);  // pause
-    EXPECT_FALSE(window->Tm1Enabled());
+    EXPECT_FALSE(engine->Tm1Enabled());
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PAUSE);
     press(255, 78);  // next: seeks to the end, no tick comes to see it
     EXPECT_EQ(devicePosition(), 1000);
     press(195, 78);  // play: rewinds a track standing at its end
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_TRUE(engine->Tm1Enabled());
     EXPECT_EQ(mci.current()->name, "/m/a.mp3");
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     EXPECT_EQ(devicePosition(), 0);
@@ -124,9 +124,9 @@ TEST_F(PanelTest, StopSeeksToTheStartAndPlayResumesTheSameTrack) {
     playFirstTrack();
     mci.advance(500);
     press(158, 78);
-    EXPECT_FALSE(window->Tm1Enabled());
+    EXPECT_FALSE(engine->Tm1Enabled());
     EXPECT_EQ(devicePosition(), 0);
-    EXPECT_TRUE(window->core().trackOpen());
+    EXPECT_TRUE(engine->trackOpen());
     press(158, 78);  // stop again does nothing while Tm1 is off
     press(195, 78);
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
@@ -138,11 +138,11 @@ TEST_F(PanelTest, StopOrPauseBeforeTheFirstTickReportsTheDeviceError) {
     for (int x : {158, 232}) {
         SCOPED_TRACE(x);
         dialogs.errors.clear();
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         press(x, 78);
         ASSERT_EQ(dialogs.errors.size(), 1u);
         EXPECT_EQ(dialogs.errors[0].toStdString(), "No MCI device open.");
-        EXPECT_TRUE(window->Tm1Enabled());  // the handler ended before it changed anything
+        EXPECT_TRUE(engine->Tm1Enabled());  // the handler ended before it changed anything
     }
 }
 
@@ -154,9 +154,9 @@ TEST_F(PanelTest, ChoosingFilesWhileATrackPlaysLetsItPlayOn) {
     EXPECT_EQ(dialogs.openRequests[0].title.toStdString(), "选择媒体文件...");
     EXPECT_EQ(dialogs.openRequests[0].filter.toStdString(), "所有文件|*.*");
     EXPECT_EQ(window->ListBox->Entry(0), "/m/b.mp3");
-    EXPECT_EQ(window->core().trackNo(), 0);
+    EXPECT_EQ(engine->trackNo(), 0);
     EXPECT_EQ(label(window->showname), "/m/a.mp3");  // FileName of the open track
-    EXPECT_TRUE(window->core().trackOpen());
+    EXPECT_TRUE(engine->trackOpen());
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     mci.advance(100000);
     tick();
@@ -171,11 +171,11 @@ TEST_F(PanelTest, LoopButtonTogglesAndItsHintFollows) {
     hover(36, 78);
     EXPECT_EQ(window->showhint->text().toStdString(), "循环播放");
     press(36, 78);
-    EXPECT_TRUE(window->core().looping());
+    EXPECT_TRUE(engine->looping());
     hover(36, 78);
     EXPECT_EQ(window->showhint->text().toStdString(), "停止循环");
     press(36, 78);
-    EXPECT_FALSE(window->core().looping());
+    EXPECT_FALSE(engine->looping());
 }
 
 TEST_F(PanelTest, HintsAndCursorsFollowThePointer) {
@@ -235,7 +235,7 @@ TEST_F(PanelTest, DragMovesTheWindowByThePointersMovement) {
 TEST_F(PanelTest, RightClickOnPlayPlaysAndOpensTheMenu) {
     setList({"/m/a.mp3"});
     pressOnly(195, 78, Qt::RightButton);
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_TRUE(engine->Tm1Enabled());
     EXPECT_TRUE(window->PM.isVisible());
     window->PM.hide();
 }
@@ -243,10 +243,10 @@ TEST_F(PanelTest, RightClickOnPlayPlaysAndOpensTheMenu) {
 TEST_F(PanelTest, DragStartedByTheMenusRightClickEndsWithTheMenu) {
     const QPoint start = window->pos();
     pressOnly(60, 30, Qt::RightButton);  // the release goes to the menu
-    EXPECT_TRUE(window->core().dragging());
+    EXPECT_TRUE(engine->dragging());
     ASSERT_TRUE(window->PM.isVisible());
     window->PM.hide();  // dismissed
-    EXPECT_FALSE(window->core().dragging());
+    EXPECT_FALSE(engine->dragging());
     hover(90, 40);
     EXPECT_EQ(window->pos(), start);
 }

@@ -82,9 +82,13 @@ class PlaylistPanelTest : public PlayerTest {
     // The harness's start, with dialogs that also keep the input box's prompt.
     void startAt(const std::string& programPath) {
         window.reset();
+        engine.reset();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { ui.errorBox(text); };
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, ui, programPath, {}});
+        engine = std::make_unique<PlayerEngine>(
+            EngineServices{mci, volume, share, programPath, steppedTimer});
+        window = std::make_unique<TVP2>(*engine, ui);
+        engine->start({});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         showPanel();
@@ -109,9 +113,9 @@ class PlaylistPanelTest : public PlayerTest {
     std::string hint() const { return window->showhint->text().toStdString(); }
     void playFirst() {
         setList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-        window->pressButton(RegionId::Play);
+        engine->run(PlayerCommand::Play);
         tick();
-        ASSERT_TRUE(window->core().trackOpen());
+        ASSERT_TRUE(engine->trackOpen());
         ASSERT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     }
     std::vector<std::string> folderNames(const std::string& folder) const {
@@ -233,7 +237,7 @@ TEST_F(PlaylistPanelTest, DeleteRemovesTheSelectedEntryAndLeavesPlaybackAlone) {
     mci.advance(1000);
     press(70, 183);
     EXPECT_EQ(entries(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
-    EXPECT_EQ(window->core().trackNo(), 0);
+    EXPECT_EQ(engine->trackNo(), 0);
     EXPECT_EQ(mci.current()->name, "/m/a.mp3");
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
     EXPECT_EQ(window->ListBox->ItemIndex(), -1);
@@ -254,7 +258,7 @@ TEST_F(PlaylistPanelTest, AddReplacesTheListInTheDialogsOrderWhileATrackPlays) {
     mci.advance(5000);
     tick();
     tick();
-    ASSERT_EQ(window->core().trackNo(), 1);
+    ASSERT_EQ(engine->trackNo(), 1);
     const std::string title = window->showname->text().toStdString();
     ui.openAnswers.push_back(std::vector<std::string>{"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"});
     press(42, 183);
@@ -263,7 +267,7 @@ TEST_F(PlaylistPanelTest, AddReplacesTheListInTheDialogsOrderWhileATrackPlays) {
     EXPECT_EQ(ui.openRequests[0].filter.toStdString(), "所有文件|*.*");
     EXPECT_EQ(ui.openRequests[0].options, kStandardOpenOptions);
     EXPECT_EQ(entries(), (std::vector<std::string>{"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"}));
-    EXPECT_EQ(window->core().trackNo(), 1);
+    EXPECT_EQ(engine->trackNo(), 1);
     EXPECT_EQ(window->showname->text().toStdString(), title);
     EXPECT_EQ(mci.current()->name, "/m/b.mp3");
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
@@ -348,7 +352,7 @@ TEST_F(PlaylistPanelTest, AnOverlongPlaylistKeepsTheBoundAndSaysSoOnce) {
     EXPECT_NE(ui.messages[0].toStdString().find(big), std::string::npos);
 
     ui.messages.clear();
-    window->openNamedFiles({big});
+    engine->openNamedFiles({big});
     EXPECT_EQ(entries().size(), kMaxPlaylistEntries);
     EXPECT_EQ(ui.messages.size(), 1u);
 }
@@ -441,7 +445,7 @@ TEST_F(PlaylistPanelTest, NamesThatAreNotUtf8SurviveAddSaveLoadAndPlay) {
     press(100, 183);
     ASSERT_EQ(entries(), names);
 
-    window->pressButton(RegionId::Play);
+    engine->run(PlayerCommand::Play);
     for (const auto& name : names) {
         tick();
         EXPECT_EQ(mci.opened.back(), name);
@@ -455,7 +459,7 @@ TEST_F(PlaylistPanelTest, NamesThatAreNotUtf8SurviveAddSaveLoadAndPlay) {
 TEST_F(PlaylistPanelTest, DroppedFilesReplaceTheListWholeAndInOrder) {
     playFirst();
     window->listpan->hide();
-    const int32_t trackBefore = window->core().trackNo();
+    const int32_t trackBefore = engine->trackNo();
     const std::string longPath = "/m/" + std::string(300, 'l') + ".mp3";
     const QList<QUrl> urls = {
         QUrl::fromLocalFile("/m/月亮.mp3"),
@@ -468,10 +472,10 @@ TEST_F(PlaylistPanelTest, DroppedFilesReplaceTheListWholeAndInOrder) {
                                                    longPath, "/m/100% a b.mp3"}));
     EXPECT_EQ(window->ListBox->Entry(2).size(), longPath.size());
     EXPECT_TRUE(window->listpan->isHidden());
-    EXPECT_EQ(window->core().trackNo(), trackBefore);
+    EXPECT_EQ(engine->trackNo(), trackBefore);
     EXPECT_EQ(mci.opened.size(), 1u);
     EXPECT_EQ(mci.current()->mode, MCI_MODE_PLAY);
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_TRUE(engine->Tm1Enabled());
 
     showPanel();
     dropOnWindow({QUrl::fromLocalFile("/m/c.mp3"), QUrl::fromLocalFile("/m/b.mp3")},

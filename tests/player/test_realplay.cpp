@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <filesystem>
 
 #include "PlayerHarness.h"
@@ -17,44 +16,21 @@ std::string clip(const char* name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-class RealPlayTest : public ::testing::Test {
-  protected:
-    SystemMciLayer mci;
-    FakeVolume volume;
-    FakeShare share;
-    FakeDialogs dialogs;
-    std::unique_ptr<TVP2> window;
-
-    void start(std::vector<std::string> arguments) {
-        auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
-        app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window = std::make_unique<TVP2>(
-            TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro", std::move(arguments)});
-        window->show();
-    }
-    void TearDown() override { window.reset(); }
-
-    // Runs the event loop (the window's timers and the library's notifications) until done().
-    template <class Done>
-    bool runUntil(Done done, int limitMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < limitMs) QTest::qWait(20);
-        return done();
-    }
-};
+using RealPlayTest = RealPlayerTest;
+using testwait::runUntil;
+using namespace std::chrono_literals;
 
 TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
     const std::string path = clip("tone2s.mp3");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     start({path});
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_TRUE(engine->Tm1Enabled());
     EXPECT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), path);
 
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms));
     EXPECT_EQ(window->showname->text().toStdString(), "tone2s.mp3");
-    ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 2000));
+    ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 2000ms));
     EXPECT_EQ(window->Label4->text().toStdString(), "总时 0:0:2");
 
     // Mid-track: the marker has left 140 and shows a percentage.
@@ -62,26 +38,26 @@ TEST_F(RealPlayTest, PlaysTheArgumentToTheEndOfTheList) {
     runUntil(
         [&] {
             if (window->Abar->text().endsWith('%')) lefts.push_back(window->Abar->x());
-            return !window->core().trackOpen();
+            return !engine->trackOpen();
         },
-        5000);
+        5000ms);
     ASSERT_GE(lefts.size(), 5u);
     EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
     EXPECT_GT(lefts.back(), 250);
     EXPECT_LE(lefts.back(), 275);
     EXPECT_EQ(window->Abar->text().toStdString(), "100%");
 
-    ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 2000));
+    ASSERT_TRUE(runUntil([&] { return !engine->Tm1Enabled(); }, 2000ms));
     EXPECT_EQ(window->Label3->text().toStdString(), "当前 0:0:0");
     EXPECT_EQ(window->Abar->text().toStdString(), "<");
-    EXPECT_EQ(window->core().trackNo(), 0);
+    EXPECT_EQ(engine->trackNo(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(RealPlayTest, AFileThatIsNotMediaIsReportedOnce) {
     start({clip("notmedia.mp3")});
-    ASSERT_TRUE(runUntil([&] { return !window->Tm1Enabled(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !engine->Tm1Enabled(); }, 5000ms));
     QTest::qWait(300);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].toStdString(), "有错误，媒体格式不对或路径不对");
@@ -98,7 +74,7 @@ TEST_F(RealPlayTest, ArgumentWithBlanksIsOneEntryWithoutQuotes) {
     start({copy.string()});
     EXPECT_EQ(window->ListBox->Count(), 1);
     EXPECT_EQ(window->ListBox->Entry(0), copy.string());
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 3000ms));
     EXPECT_EQ(window->showname->text().toStdString(), "两 个 字.mp3");
 }
 
@@ -126,21 +102,21 @@ TEST_F(RealPlayTest, TheWindowAnswersWhileAShareDoesNot) {
             if (peer < 0) peer = accept(listener, nullptr, nullptr);
             return peer >= 0;
         },
-        5000));
-    EXPECT_TRUE(window->core().trackOpening());
+        5000ms));
+    EXPECT_TRUE(engine->trackOpening());
     window->ListBox->SetItemIndex(1);
     window->ListBoxClick();
     QTest::qWait(250);  // a few of the window's ticks
-    EXPECT_TRUE(window->core().trackOpening());
+    EXPECT_TRUE(engine->trackOpening());
     EXPECT_TRUE(dialogs.messages.empty());
 
     close(peer);
     close(listener);
-    ASSERT_TRUE(runUntil([&] { return window->core().trackOpen(); }, 15000));
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 15000ms));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].toStdString(), "有错误，媒体格式不对或路径不对");
     EXPECT_EQ(window->showname->text().toStdString(), "tone2s.mp3");
-    EXPECT_EQ(window->core().trackNo(), 1);
+    EXPECT_EQ(engine->trackNo(), 1);
     EXPECT_EQ(window->ListBox->ItemIndex(), 1);
     EXPECT_TRUE(dialogs.errors.empty());
 }

@@ -82,11 +82,11 @@ TEST_F(SkinPicturesWindowTest, AtScaleTwoTheWindowShowsTheDoubleDetailAtItsDesig
     const QPoint outside(play.region.x.after, play.region.y.after + 1);
     QTest::mousePress(window->mainboard, Qt::LeftButton, {}, outside);
     QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, outside);
-    EXPECT_FALSE(window->Tm1Enabled());
+    EXPECT_FALSE(engine->Tm1Enabled());
     QTest::mouseMove(window->mainboard, inPlay);
     QTest::mousePress(window->mainboard, Qt::LeftButton, {}, inPlay);
     QTest::mouseRelease(window->mainboard, Qt::LeftButton, {}, inPlay);
-    EXPECT_TRUE(window->Tm1Enabled());
+    EXPECT_TRUE(engine->Tm1Enabled());
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ TEST_F(StartupTest, WithoutArgumentsTheMainPanelAloneWaits) {
     EXPECT_TRUE(window->listpan->isHidden());
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->ListBox->Count(), 0);
-    EXPECT_FALSE(window->Tm1Enabled());
-    EXPECT_TRUE(window->TM2.isActive());
+    EXPECT_FALSE(engine->Tm1Enabled());
+    EXPECT_TRUE(engine->TM2Enabled());
     EXPECT_EQ(window->ProgressBar1->Position(), 0x34);  // bits 8..15 of the volume read
-    EXPECT_EQ(window->core().stepDir(), 1);
-    EXPECT_FALSE(window->core().trackOpen());
-    EXPECT_FALSE(window->core().looping());
+    EXPECT_EQ(engine->stepDir(), 1);
+    EXPECT_FALSE(engine->trackOpen());
+    EXPECT_FALSE(engine->looping());
     EXPECT_EQ(window->showhint->text().toStdString(), "rarivadari.26");
     EXPECT_EQ(window->Abar->text().toStdString(), ">");
     EXPECT_TRUE(window->acceptDrops());
@@ -35,11 +35,11 @@ TEST_F(StartupTest, EveryFileNamedIsQueuedInOrder) {
     };
     for (const auto& files : cases) {
         start(files);
-        EXPECT_EQ(window->core().entries(), files);
+        EXPECT_EQ(engine->entries(), files);
         ASSERT_EQ(window->ListBox->Count(), static_cast<int>(files.size()));
         EXPECT_EQ(window->ListBox->Entry(0), files.front());
-        EXPECT_EQ(window->core().trackNo(), 0);
-        EXPECT_TRUE(window->Tm1Enabled());
+        EXPECT_EQ(engine->trackNo(), 0);
+        EXPECT_TRUE(engine->Tm1Enabled());
         EXPECT_EQ(window->showname->text().toStdString(), "");  // FileName is still empty
         EXPECT_TRUE(mci.opened.empty());                        // the first tick opens it
     }
@@ -57,7 +57,7 @@ TEST_F(StartupTest, ProgramFolderEndsInOneSeparator) {
     };
     for (const auto& [program, folder] : cases) {
         start({}, program);
-        EXPECT_EQ(window->core().appPath(), folder) << program;
+        EXPECT_EQ(engine->appPath(), folder) << program;
     }
 }
 
@@ -78,7 +78,7 @@ TEST(ErrorBoxText, FullStopAddedAfterBytesThatSortAfterIt) {
 // The box is modal, but the window's timers and the media notifications go on behind it, and
 // what the failed handler changed before the error stays changed.
 TEST_F(StartupTest, ErrorBoxKeepsTimersRunningAndTheHandlersChanges) {
-    start();
+    makePlayer({}, "/opt/vuro/vuro", makeEventLoopTimer);
     mci.lengths = {{"/m/a.mp3", 5000}};
     setList({"/m/a.mp3"});
     int pollsDuringBox = 0;
@@ -89,13 +89,13 @@ TEST_F(StartupTest, ErrorBoxKeepsTimersRunningAndTheHandlersChanges) {
         QTest::qWait(900);  // the box's own loop
         pollsDuringBox = static_cast<int>(volume.reads - before);
     };
-    window->pressButton(RegionId::Play);  // started, but nothing open yet: stop raises
+    engine->run(PlayerCommand::Play);  // started, but nothing open yet: stop raises
     QTest::mousePress(window->mainboard, Qt::LeftButton, {}, QPoint(158, 78));
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_GE(pollsDuringBox, 1);
     // The tick that ran behind the box opened the track.
     EXPECT_EQ(mci.opened.size(), 1u);
-    EXPECT_TRUE(window->core().trackOpen());
+    EXPECT_TRUE(engine->trackOpen());
 }
 
 }  // namespace

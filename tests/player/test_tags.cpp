@@ -37,7 +37,8 @@ class TagsTest : public PlayerTest {
         covers_ = fs::path(xdgCacheHome()) / "vuro";
         fs::remove_all(covers_);
         start();
-        window->onStateShown = [this] { shownTitles_.push_back(window->currentTags().title); };
+        QObject::connect(engine.get(), &PlayerEngine::stateChanged,
+                         [this] { shownTitles_.push_back(engine->currentTags().title); });
     }
     static void run(const std::string& command) {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -51,12 +52,12 @@ class TagsTest : public PlayerTest {
     }
     // Opens list entry trackno as the sequencer's tick does, without letting any event in.
     void openNext() {
-        window->pressButton(RegionId::Next);
-        window->Tm1Timer();  // sees the end of the track
-        window->Tm1Timer();  // opens the next one
+        engine->run(PlayerCommand::Next);
+        engine->Tm1Timer();  // sees the end of the track
+        engine->Tm1Timer();  // opens the next one
     }
     bool waitForTitle(const std::string& title, int ms = 10000) {
-        return QTest::qWaitFor([&] { return window->currentTags().title == title; }, ms);
+        return QTest::qWaitFor([&] { return engine->currentTags().title == title; }, ms);
     }
 
     static fs::path dir_;
@@ -71,12 +72,12 @@ fs::path TagsTest::dir_;
 TEST_F(TagsTest, TagsArriveAfterTheTrackIsShownAndALateOneIsDropped) {
     mci.lengths = {{path("a.mp3"), 500}, {path("b.mp3"), 500}};
     setList({path("a.mp3"), path("b.mp3")});
-    window->pressButton(RegionId::Play);
-    window->Tm1Timer();
-    ASSERT_TRUE(window->core().trackOpen());
+    engine->run(PlayerCommand::Play);
+    engine->Tm1Timer();
+    ASSERT_TRUE(engine->trackOpen());
     // The tick has returned before any tag was read: the title is the file's name for now.
-    EXPECT_EQ(window->currentTags().title, "a.mp3");
-    EXPECT_EQ(window->currentTags().artist, "");
+    EXPECT_EQ(engine->currentTags().title, "a.mp3");
+    EXPECT_EQ(engine->currentTags().artist, "");
     EXPECT_EQ(window->showname->toolTip().toStdString(), path("a.mp3"));
 
     // a.mp3's read has finished once its cover is written; its result is on its way to the
@@ -85,10 +86,10 @@ TEST_F(TagsTest, TagsArriveAfterTheTrackIsShownAndALateOneIsDropped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(coverFiles(), 1u);
     openNext();
-    EXPECT_EQ(window->currentTags().title, "b.mp3");
+    EXPECT_EQ(engine->currentTags().title, "b.mp3");
 
     ASSERT_TRUE(waitForTitle("Beta"));
-    EXPECT_EQ(window->currentTags().artist, "Bob");
+    EXPECT_EQ(engine->currentTags().artist, "Bob");
     EXPECT_EQ(window->showname->toolTip().toStdString(), path("b.mp3") + "\nBeta - Bob");
     EXPECT_EQ(std::count(shownTitles_.begin(), shownTitles_.end(), "Alpha"), 0)
         << "the tags of a track no longer shown were shown";
@@ -99,11 +100,11 @@ TEST_F(TagsTest, TagsArriveAfterTheTrackIsShownAndALateOneIsDropped) {
 TEST_F(TagsTest, ACoverLivesWhileItsTrackIsShown) {
     mci.lengths = {{path("a.mp3"), 500}, {path("b.mp3"), 500}};
     setList({path("a.mp3"), path("b.mp3")});
-    window->pressButton(RegionId::Play);
-    window->Tm1Timer();
+    engine->run(PlayerCommand::Play);
+    engine->Tm1Timer();
     ASSERT_TRUE(waitForTitle("Alpha"));
-    ASSERT_TRUE(window->currentTags().cover);
-    const std::string cover = window->currentTags().cover->path();
+    ASSERT_TRUE(engine->currentTags().cover);
+    const std::string cover = engine->currentTags().cover->path();
     EXPECT_EQ(fs::path(cover).parent_path(), covers_);
     EXPECT_TRUE(fs::exists(cover));
     openNext();
@@ -120,17 +121,17 @@ TEST_F(TagsTest, AGigabyteOfZerosDoesNotHoldUpTheWindow) {
     fs::resize_file(zeros, 1LL << 30);
     mci.lengths = {{zeros, 500}};
     setList({zeros});
-    window->pressButton(RegionId::Play);
-    window->Tm1Timer();
-    ASSERT_TRUE(window->core().trackOpen());
+    engine->run(PlayerCommand::Play);
+    engine->Tm1Timer();
+    ASSERT_TRUE(engine->trackOpen());
     EXPECT_EQ(window->showname->text().toStdString(), "zeros.mp3");
     // The window goes on painting while the worker gives up on the file.
     window->showname->repaint();
     // The file's tags, when they come, are its name alone.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->showname->toolTip().toStdString() == zeros + "\nzeros.mp3"; }, 30000));
-    EXPECT_EQ(window->currentTags().title, "zeros.mp3");
-    EXPECT_EQ(window->currentTags().artist, "");
+    EXPECT_EQ(engine->currentTags().title, "zeros.mp3");
+    EXPECT_EQ(engine->currentTags().artist, "");
 }
 
 VURO_PLAYER_TEST_MAIN()

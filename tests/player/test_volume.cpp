@@ -65,13 +65,13 @@ TEST_F(VolumeBarTest, RowsGivePositionsOnPressAndDrag) {
 TEST_F(VolumeBarTest, DragStateLivesInTheTimerAndWritesOnlyOnRelease) {
     volume.value = 0x00004000;
     barPress(window->ProgressBar1, 6);
-    EXPECT_FALSE(window->TM2.isActive());
+    EXPECT_FALSE(engine->TM2Enabled());
     barDrag(window->ProgressBar1, 30);
-    QTest::qWait(450);  // longer than a poll: none comes during the drag
+    if (engine->TM2Enabled()) engine->TM2Timer();  // none comes during the drag
     EXPECT_EQ(window->ProgressBar1->Position(), 127);
     EXPECT_TRUE(volume.writes.empty());
     barRelease(window->ProgressBar1, 30);
-    EXPECT_TRUE(window->TM2.isActive());
+    EXPECT_TRUE(engine->TM2Enabled());
     ASSERT_EQ(volume.writes.size(), 1u);
     EXPECT_EQ(volume.writes[0], 0x7F007F00u);
     // Moves without a press change nothing while polling.
@@ -84,29 +84,15 @@ TEST_F(VolumeBarTest, PollShowsTheUpperByteOfTheLeftChannel) {
         {0x00008000, 128}, {0xFFFF80FF, 128}, {0x1234FF00, 255}, {0xFFFF0000, 0}};
     for (const auto& [value, shown] : values) {
         volume.value = value;
-        window->TM2Timer();
+        engine->TM2Timer();
         EXPECT_EQ(window->ProgressBar1->Position(), shown) << std::hex << value;
     }
 }
 
-// Against the real server.
-class SystemVolumeTest : public ::testing::Test {
+// Against the real server, with the engine's own timers.
+class SystemVolumeTest : public WindowOn<FakeMci, PulseWaveOutVolume> {
   protected:
-    PulseWaveOutVolume volume;
-    FakeMci mci;
-    FakeShare share;
-    FakeDialogs dialogs;
-    std::unique_ptr<TVP2> window;
-    void SetUp() override {
-        window =
-            std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
-    }
-    bool waitFor(std::function<bool()> done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QTest::qWait(20);
-        return done();
-    }
+    void SetUp() override { makePlayer({}, "/opt/v/vuro", makeEventLoopTimer); }
 };
 
 TEST_F(SystemVolumeTest, ReleaseWritesBothChannelsAndAnotherProgramsChangeShows) {
@@ -118,7 +104,8 @@ TEST_F(SystemVolumeTest, ReleaseWritesBothChannelsAndAnotherProgramsChangeShows)
     // Left channel 0x8000 set elsewhere, whatever the right holds: 128 within one poll.
     const std::string left = std::to_string(paVolumeFromWave(0x8000));
     pactlSet(left.c_str(), "0");
-    EXPECT_TRUE(waitFor([&] { return window->ProgressBar1->Position() == 128; }, 400 + 200));
+    EXPECT_TRUE(testwait::runUntil([&] { return window->ProgressBar1->Position() == 128; },
+                                   std::chrono::milliseconds(400 + 200)));
 
     // During a drag the device volume stays and the poll does not move the bar.
     barPress(window->ProgressBar1, 60);
@@ -143,7 +130,9 @@ TEST(NoSoundServer, StartsShowingZeroAndStaysResponsive) {
     FakeDialogs dialogs;
     QElapsedTimer t;
     t.start();
-    TVP2 window(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
+    PlayerEngine engine(EngineServices{mci, volume, share, "/opt/v/vuro"});
+    TVP2 window(engine, dialogs);
+    engine.start({});
     window.show();
     EXPECT_EQ(window.ProgressBar1->Position(), 0);
     // A second of polling with a click handled in between: no call may block for long.
