@@ -17,7 +17,7 @@ void TVP2::N_opencdromClick() { sendDoorCommand("Set cdaudio door open"); }
 void TVP2::N_closecdromClick() { sendDoorCommand("Set cdaudio door closed"); }
 
 void TVP2::sendDoorCommand(const char* command) {
-    if (const MCIERROR error = services_.mci.sendString(command)) {
+    if (const uint32_t error = services_.media.sendString(command)) {
         qCInfo(lcPlayer, "\"%s\" ignored: MCI error %u", command, static_cast<unsigned>(error));
     }
 }

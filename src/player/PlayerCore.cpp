@@ -70,8 +70,8 @@ std::string programFolder(const std::string& programPath) {
     return folder;
 }
 
-PlayerCore::PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath)
-    : player_(player), mci_(mci), apppath_(programFolder(programPath)) {}
+PlayerCore::PlayerCore(TMediaPlayer& player, MediaSystem& media, const std::string& programPath)
+    : player_(player), media_(media), apppath_(programFolder(programPath)) {}
 
 PlayerCore::~PlayerCore() {
     // An open still under way would answer to a core that is gone.
@@ -80,7 +80,7 @@ PlayerCore::~PlayerCore() {
 
 PlayerView PlayerCore::start(const std::vector<std::string>& arguments) {
     // Asked of no device at all, so refused; the devices count in milliseconds anyway.
-    player_.SetTimeFormat(MCI_FORMAT_HMS);
+    player_.SetTimeFormat(tfHMS);
     if (player_.Error()) {
         qCInfo(lcPlayer, "start-up time format ignored: MCI error %u",
                static_cast<unsigned>(player_.Error()));
@@ -406,7 +406,7 @@ void PlayerCore::setChannel(AudioChannel channel) {
 // alone moves.
 void PlayerCore::applyChannel() {
     const auto send = [this](const char* command) {
-        if (const MCIERROR error = mci_.sendString(command)) {
+        if (const uint32_t error = media_.sendString(command)) {
             qCInfo(lcPlayer, "\"%s\" ignored: MCI error %u", command, static_cast<unsigned>(error));
         }
     };
@@ -447,7 +447,7 @@ PlayerView PlayerCore::receiveAnswer(const std::string& line, const std::string&
     }
     // The broadcaster names itself by its computer name, which this machine may not resolve;
     // the address it answered from reaches the same share.
-    mci_.setUncPathSource(line, peer);
+    media_.setUncPathSource(line, peer);
     setEntries({line});
     trackno_ = 0;
     cueNext();

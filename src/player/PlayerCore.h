@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 
 // What the window must show after a command; what is unset stays as it is.
 struct PlayerView {
@@ -43,8 +44,8 @@ enum class AudioChannel { Stereo, Left, Right };
 class PlayerCore : public QObject {
     Q_OBJECT
   public:
-    // `mci` is the layer `player` is built on: command strings go there.
-    PlayerCore(TMediaPlayer& player, MciLayer& mci, const std::string& programPath);
+    // `media` is the media layer `player` is built on: command strings go there.
+    PlayerCore(TMediaPlayer& player, MediaSystem& media, const std::string& programPath);
     ~PlayerCore() override;
 
     // ---- State --------------------------------------------------------------------------------
@@ -137,7 +138,7 @@ class PlayerCore : public QObject {
     void select(PlayerView& view, int row);
 
     TMediaPlayer& player_;
-    MciLayer& mci_;
+    MediaSystem& media_;
     std::vector<std::string> entries_;
     int trackno_ = 0;
     bool trackopen_ = false;

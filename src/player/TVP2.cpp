@@ -79,9 +79,9 @@ static void initSkinResources() { Q_INIT_RESOURCE(skins); }
 
 TVP2::TVP2(TVP2Services services)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      MP(services.mci),
+      MP(services.media),
       services_(std::move(services)),
-      core_(MP, services_.mci, services_.programPath) {
+      core_(MP, services_.media, services_.programPath) {
     initSkinResources();
     tagReader_ = std::make_unique<TagReader>(
         [covers = defaultCoverFolder()](const std::string& path) {

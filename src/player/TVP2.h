@@ -56,7 +56,7 @@ std::span<const KeyBinding> keyBindings();
 
 // What the window is given rather than reaching for it itself, so tests can hand it fakes.
 struct TVP2Services {
-    MciLayer& mci;
+    MediaSystem& media;
     WaveOutVolume& volume;
     ShareService& share;
     Dialogs& dialogs;

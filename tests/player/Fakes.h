@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "media/MciLayer.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/Dialogs.h"
 #include "share/ShareService.h"

@@ -57,7 +57,7 @@ class MonitorRecording {
 
 class HeardWindowTest : public ::testing::Test {
   protected:
-    SystemMciLayer mci;
+    const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
@@ -101,8 +101,8 @@ class HeardWindowTest : public ::testing::Test {
     void start() {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro",
-                                                     std::vector<std::string>{}});
+        window = std::make_unique<TVP2>(TVP2Services{*media, volume, share, dialogs,
+                                                     "/opt/vuro/vuro", std::vector<std::string>{}});
         window->show();
     }
     // Runs the event loop (the window's timers and the library's notifications) until done().

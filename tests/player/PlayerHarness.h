@@ -13,6 +13,7 @@
 class PlayerTest : public ::testing::Test {
   protected:
     FakeMci mci;
+    MediaSystem media{mci};
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
@@ -23,7 +24,7 @@ class PlayerTest : public ::testing::Test {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window = std::make_unique<TVP2>(
-            TVP2Services{mci, volume, share, dialogs, programPath, std::move(arguments)});
+            TVP2Services{media, volume, share, dialogs, programPath, std::move(arguments)});
     }
     // Notifications the fake device still has queued die with it: deliver them while it lives.
     void TearDown() override {

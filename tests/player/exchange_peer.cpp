@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
-        SystemMciLayer mci;
+        const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
         SilentVolume volume;
         UsershareService share;
         ScriptedDialogs dialogs;
         app.errorReporter = [&](const QString& text) { dialogs.errorBox(text); };
-        TVP2 window(TVP2Services{mci, volume, share, dialogs, argv[0], {argv[1]}});
+        TVP2 window(TVP2Services{*media, volume, share, dialogs, argv[0], {argv[1]}});
         closeOnExitSignals(window);
         window.show();
 

@@ -16,16 +16,18 @@ namespace {
 // A core on a fake layer of its own, for one row of a table, with the fixture's track lengths.
 struct OwnCore {
     FakeMci mci;
-    TMediaPlayer player{mci};
-    PlayerCore core{player, mci, "/opt/vuro/vuro"};
+    MediaSystem media{mci};
+    TMediaPlayer player{media};
+    PlayerCore core{player, media, "/opt/vuro/vuro"};
     explicit OwnCore(const decltype(FakeMci::lengths)& lengths) { mci.lengths = lengths; }
 };
 
 class CoreTest : public ::testing::Test {
   protected:
     FakeMci mci;
-    TMediaPlayer player{mci};
-    PlayerCore core{player, mci, "/opt/vuro/vuro"};
+    MediaSystem media{mci};
+    TMediaPlayer player{media};
+    PlayerCore core{player, media, "/opt/vuro/vuro"};
     PlayerView shown;  // everything the core asked to show, merged
 
     void SetUp() override {

@@ -202,7 +202,7 @@ namespace exchangetest {
 // what the exchange does not touch.
 class ReceiverTest : public ::testing::Test {
   protected:
-    SystemMciLayer mci;
+    const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
@@ -211,8 +211,8 @@ class ReceiverTest : public ::testing::Test {
     void SetUp() override {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
-        window =
-            std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro", {}});
+        window = std::make_unique<TVP2>(
+            TVP2Services{*media, volume, share, dialogs, "/opt/vuro/vuro", {}});
         window->show();
         ASSERT_TRUE(window->TcpS->IsListening()) << "port 8889 is held by another program";
     }

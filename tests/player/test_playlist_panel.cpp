@@ -84,7 +84,7 @@ class PlaylistPanelTest : public PlayerTest {
         window.reset();
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { ui.errorBox(text); };
-        window = std::make_unique<TVP2>(TVP2Services{mci, volume, share, ui, programPath, {}});
+        window = std::make_unique<TVP2>(TVP2Services{media, volume, share, ui, programPath, {}});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         showPanel();

@@ -19,7 +19,7 @@ std::string clip(const char* name) {
 
 class RealPlayTest : public ::testing::Test {
   protected:
-    SystemMciLayer mci;
+    const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
     FakeVolume volume;
     FakeShare share;
     FakeDialogs dialogs;
@@ -29,7 +29,7 @@ class RealPlayTest : public ::testing::Test {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         window = std::make_unique<TVP2>(
-            TVP2Services{mci, volume, share, dialogs, "/opt/vuro/vuro", std::move(arguments)});
+            TVP2Services{*media, volume, share, dialogs, "/opt/vuro/vuro", std::move(arguments)});
         window->show();
     }
     void TearDown() override { window.reset(); }

@@ -94,12 +94,13 @@ class SystemVolumeTest : public ::testing::Test {
   protected:
     PulseWaveOutVolume volume;
     FakeMci mci;
+    MediaSystem media{mci};
     FakeShare share;
     FakeDialogs dialogs;
     std::unique_ptr<TVP2> window;
     void SetUp() override {
         window =
-            std::make_unique<TVP2>(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
+            std::make_unique<TVP2>(TVP2Services{media, volume, share, dialogs, "/opt/v/vuro", {}});
     }
     bool waitFor(std::function<bool()> done, int ms) {
         QElapsedTimer t;
@@ -139,11 +140,12 @@ TEST(NoSoundServer, StartsShowingZeroAndStaysResponsive) {
     } restore{server};
     PulseWaveOutVolume volume;
     FakeMci mci;
+    MediaSystem media{mci};
     FakeShare share;
     FakeDialogs dialogs;
     QElapsedTimer t;
     t.start();
-    TVP2 window(TVP2Services{mci, volume, share, dialogs, "/opt/v/vuro", {}});
+    TVP2 window(TVP2Services{media, volume, share, dialogs, "/opt/v/vuro", {}});
     window.show();
     EXPECT_EQ(window.ProgressBar1->Position(), 0);
     // A second of polling with a click handled in between: no call may block for long.
