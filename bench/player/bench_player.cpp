@@ -157,7 +157,7 @@ class TickTimer : public QObject {
 };
 
 struct Services {
-    SystemMciLayer mci;
+    std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
     PulseWaveOutVolume volume;
     UsershareService share;
     BenchDialogs dialogs;
@@ -165,7 +165,7 @@ struct Services {
 
 int ticks(const char* file, double seconds) {
     Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {file}});
+    TVP2 window(TVP2Services{*s.media, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {file}});
     window.show();
 
     TickTimer timing(window);
@@ -193,7 +193,7 @@ int ticks(const char* file, double seconds) {
 
 int list(const std::vector<std::string>& files) {
     Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    TVP2 window(TVP2Services{*s.media, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
     window.show();
     window.replaceList(files);
     window.pressButton(RegionId::Play);
@@ -336,7 +336,7 @@ int stall(const std::string& what, const std::string& target, double seconds) {
         return 64;
     }
     Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    TVP2 window(TVP2Services{*s.media, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
     window.show();
     Recording::pause(500);  // the first expose and paint, fonts loaded
     s.dialogs.answers.push_back(QString::fromStdString(target));
@@ -391,7 +391,7 @@ int next(const QString& monitor, const std::string& first, const std::string& se
         wait(5);
     }
     Services s;
-    TVP2 window(TVP2Services{s.mci, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
+    TVP2 window(TVP2Services{*s.media, s.volume, s.share, s.dialogs, "/usr/bin/vuro", {}});
     window.show();
     window.replaceList({first, second});
     window.pressButton(RegionId::Play);
