@@ -24,6 +24,14 @@ for below in mci media net share platform; do forbid "$below" "$widgets" "widget
 forbid player 'mci/|media/MciLayer\.h' "the player reaches playback through the media layer, which keeps the MCI library's types to itself"
 forbid mci 'media/|player/|net/|share/' "the MCI library is below them"
 forbid media 'player/|net/|share/|mci/smb/|mci/cd/|mci/midi/' "the media layer is below the player and sees the MCI library's public face only"
+# The player may include any media header but MciLayer.h, so no other one may bring the MCI
+# library's headers with it.
+leaks=$(grep -lE '^#include [<"]mci/' "$src"/media/*.h | grep -v '/MciLayer\.h$' || true)
+if [ -n "$leaks" ]; then
+    echo "only media/MciLayer.h of the media headers may include the MCI library:" >&2
+    echo "$leaks" >&2
+    status=1
+fi
 forbid net 'player/|media/|mci/|share/|platform/' "the endpoints stand alone"
 forbid share 'player/|media/|mci/|net/' "the share is below the player"
 forbid platform 'player/|media/|mci/|net/|share/' "the platform is the lowest layer"
