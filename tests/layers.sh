@@ -21,9 +21,17 @@ forbid() {
 }
 widgets='QWidget|QLabel|QApplication|QMenu|QDialog|QMessageBox|QFileDialog|QListWidget|QtWidgets|QShortcut|QAction'
 for below in mci media net share platform; do forbid "$below" "$widgets" "widgets live in the player"; done
-forbid player 'mci/' "the player reaches playback through the media layer"
+forbid player 'mci/|media/MciLayer\.h' "the player reaches playback through the media layer, which keeps the MCI library's types to itself"
 forbid mci 'media/|player/|net/|share/' "the MCI library is below them"
 forbid media 'player/|net/|share/|mci/smb/|mci/cd/|mci/midi/' "the media layer is below the player and sees the MCI library's public face only"
+# The player may include any media header but MciLayer.h, so no other one may bring the MCI
+# library's headers with it.
+leaks=$(grep -lE '^#include [<"]mci/' "$src"/media/*.h | grep -v '/MciLayer\.h$' || true)
+if [ -n "$leaks" ]; then
+    echo "only media/MciLayer.h of the media headers may include the MCI library:" >&2
+    echo "$leaks" >&2
+    status=1
+fi
 forbid net 'player/|media/|mci/|share/|platform/' "the endpoints stand alone"
 forbid share 'player/|media/|mci/|net/' "the share is below the player"
 forbid platform 'player/|media/|mci/|net/|share/' "the platform is the lowest layer"
@@ -37,13 +45,14 @@ if ! "$cmake" -S "$root" -B "$work/build" -G "$generator" -DVURO_TESTS=OFF -DVUR
     echo "the target graph could not be made" >&2
     exit 1
 fi
-# Every edge "A B": target A links B directly.
+# Every edge "A B HOW": target A links B directly, publicly or privately (CMake draws a private
+# link dotted).
 awk '
     /legend/ { next }
     /\[ label = "/ { match($0, /"node[0-9]+"/); id = substr($0, RSTART, RLENGTH)
                      match($0, /label = "[^"]*"/); name[id] = substr($0, RSTART + 9, RLENGTH - 10) }
-    / -> / { from[++n] = $1; to[n] = $3 }
-    END { for (i = 1; i <= n; i++) print name[from[i]], name[to[i]] }
+    / -> / { from[++n] = $1; to[n] = $3; how[n] = /style = dotted/ ? "private" : "public" }
+    END { for (i = 1; i <= n; i++) print name[from[i]], name[to[i]], how[i] }
 ' "$work/graph.dot" >"$work/edges"
 
 # What each library of ours is, and which of ours it may link. A target missing here fails, so
@@ -68,7 +77,7 @@ declare -A may_link=(
     [player]='vuro-player vuro_player vuro_player_core vuro_playlist_format vuro_command_line vuro_media vuro_net vuro_share vuro_base vuro_profile vuro_volume vuro_skin vuro_system vuro_tags vuro_mpris vuro_hand_over'
     [tools]='skinpaint_core vuro_skin vuro_base'
 )
-while read -r from to; do
+while read -r from to how; do
     case $from in *::* | */*) continue ;; esac  # a library from outside links what it links
     [ -n "${layer[$from]:-}" ] || { echo "target $from has no layer in tests/layers.sh" >&2; status=1; continue; }
     case $to in
@@ -77,6 +86,14 @@ while read -r from to; do
             echo "$from ($to): widgets live in the player" >&2
             status=1
         fi ;;
+    vuro_mci*)
+        # Linked publicly, the MCI library's headers and usage would reach whoever links the
+        # media layer. (No player target may link it at all: may_link leaves it out.)
+        if [ "${layer[$from]}" = media ] && [ "$how" != private ]; then
+            echo "$from links $to publicly: the MCI library would show above the media layer" >&2
+            status=1
+        fi
+        ;;&
     vuro*)
         if [[ " ${may_link[${layer[$from]}]} " != *" $to "* ]]; then
             echo "$from (${layer[$from]}) must not link $to (${layer[$to]:-unknown})" >&2

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ double medianReadNs(TMediaPlayer& mp, int batches) {
 }
 
 int position(const char* file, int batches) {
-    SystemMciLayer mci;
-    TMediaPlayer mp(mci);
+    const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
+    TMediaPlayer mp(*media);
     mp.FileName = file;
     mp.Open();
     std::printf("position_read_ns_stopped %.0f\n", medianReadNs(mp, batches));
@@ -45,8 +47,8 @@ int position(const char* file, int batches) {
 }
 
 int play(const char* file) {
-    SystemMciLayer mci;
-    TMediaPlayer mp(mci);
+    const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
+    TMediaPlayer mp(*media);
     mp.FileName = file;
     mp.Open();
     int result = 1;

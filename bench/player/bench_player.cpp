@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "mci/mci.h"
+#include "media/MediaSystem.h"
 #include "net/Sockets.h"
 #include "platform/volume/PulseWaveOutVolume.h"
 #include "player/TVP2.h"
@@ -158,7 +158,7 @@ class TickTimer : public QObject {
 };
 
 struct Services {
-    SystemMciLayer mci;
+    std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
     PulseWaveOutVolume volume;
     UsershareService share;
     BenchDialogs dialogs;
@@ -193,7 +193,7 @@ std::unique_ptr<BeatTimer> benchTimer(std::chrono::milliseconds interval) {
 // The player as the program makes it, shown.
 struct Player {
     Services s;
-    PlayerEngine engine{EngineServices{s.mci, s.volume, s.share, "/usr/bin/vuro", benchTimer}};
+    PlayerEngine engine{EngineServices{*s.media, s.volume, s.share, "/usr/bin/vuro", benchTimer}};
     TVP2 window{engine, s.dialogs};
     explicit Player(const std::vector<std::string>& arguments = {}) {
         engine.start(arguments);
@@ -490,7 +490,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown mode %s\n", argv[1]);
         }
     }
-    mciCloseAll();
+    closeAllMediaDevices();
     StopSockets();
     return status;
 }

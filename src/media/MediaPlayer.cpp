@@ -2,6 +2,27 @@
 
 #include <array>
 
+#include "media/MciLayer.h"
+#include "media/MediaSystem.h"
+
+static_assert(tfMilliseconds == MCI_FORMAT_MILLISECONDS && tfHMS == MCI_FORMAT_HMS &&
+              tfMSF == MCI_FORMAT_MSF && tfFrames == MCI_FORMAT_FRAMES &&
+              tfSMPTE24 == MCI_FORMAT_SMPTE_24 && tfSMPTE25 == MCI_FORMAT_SMPTE_25 &&
+              tfSMPTE30 == MCI_FORMAT_SMPTE_30 && tfSMPTE30Drop == MCI_FORMAT_SMPTE_30DROP &&
+              tfBytes == MCI_FORMAT_BYTES && tfSamples == MCI_FORMAT_SAMPLES &&
+              tfTMSF == MCI_FORMAT_TMSF);
+
+class TMediaPlayer::NotifyTarget : public MciNotifyTarget {
+  public:
+    explicit NotifyTarget(TMediaPlayer& player) : player_(player) {}
+    // The device id is not compared: a report a device posted just before it was closed still
+    // belongs to this component, and the sequencer relies on seeing it.
+    void mciNotify(DWORD code, MCIDEVICEID /*deviceId*/) override { player_.notified(code); }
+
+  private:
+    TMediaPlayer& player_;
+};
+
 namespace {
 
 // MCI type names, indexed by TMPDeviceTypes. dtAutoSelect has none: the library then picks the
@@ -24,9 +45,20 @@ DWORD_PTR asParam(Block& block) {
     return reinterpret_cast<DWORD_PTR>(&block);
 }
 
+MCI_OPEN_PARMS openBlock(const std::string& fileName, TMPDeviceTypes type, DWORD_PTR callback) {
+    MCI_OPEN_PARMS parms;
+    parms.lpstrDeviceType = kDeviceTypeNames[type < kDeviceTypeNames.size() ? type : 0];
+    parms.lpstrElementName = fileName.c_str();
+    parms.dwCallback = callback;
+    return parms;
+}
+
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(MciLayer& mci) : mci_(mci) { callback_ = mci_.registerTarget(this); }
+TMediaPlayer::TMediaPlayer(MediaSystem& media)
+    : mci_(media.layer()), notifyTarget_(std::make_unique<NotifyTarget>(*this)) {
+    callback_ = mci_.registerTarget(notifyTarget_.get());
+}
 
 TMediaPlayer::~TMediaPlayer() {
     giveUpOpen();
@@ -39,14 +71,14 @@ TMediaPlayer::~TMediaPlayer() {
     mci_.unregisterTarget(callback_);
 }
 
-DWORD TMediaPlayer::waitFlags() {
+uint32_t TMediaPlayer::waitFlags() {
     DWORD flags = MCI_WAIT;
     if (notifyArmed_ && notifyRequest_) flags |= MCI_NOTIFY;
     notifyArmed_ = false;
     return flags;
 }
 
-DWORD TMediaPlayer::notifyFlags() { return notifyArmed_ && !notifyRequest_ ? 0 : MCI_NOTIFY; }
+uint32_t TMediaPlayer::notifyFlags() { return notifyArmed_ && !notifyRequest_ ? 0 : MCI_NOTIFY; }
 
 void TMediaPlayer::SetNotify(bool value) {
     notifyRequest_ = value;
@@ -57,33 +89,29 @@ void TMediaPlayer::requireOpen() const {
     if (!isOpen_) throw EMCIDeviceError(kNoDevice);
 }
 
-DWORD TMediaPlayer::openFlags(MCI_OPEN_PARMS& parms) {
+uint32_t TMediaPlayer::prepareOpen() {
     if (isOpen_) Close();
-
-    parms.lpstrDeviceType = kDeviceTypeNames[DeviceType < kDeviceTypeNames.size() ? DeviceType : 0];
-    parms.lpstrElementName = FileName.c_str();
 
     DWORD flags = waitFlags();
     flags |= DeviceType != dtAutoSelect ? MCI_OPEN_TYPE : MCI_OPEN_ELEMENT;
     if (Shareable) flags |= MCI_OPEN_SHAREABLE;
 
-    parms.dwCallback = callback_;
     openedPlaying_ = false;
     return flags;
 }
 
 void TMediaPlayer::Open() {
     giveUpOpen();
-    MCI_OPEN_PARMS parms;
-    const DWORD flags = openFlags(parms);
+    const DWORD flags = prepareOpen();
+    MCI_OPEN_PARMS parms = openBlock(FileName, DeviceType, callback_);
     const MCIERROR error = mci_.sendCommand(0, MCI_OPEN, flags, asParam(parms));
     completeOpen(error, parms.wDeviceID);
 }
 
 void TMediaPlayer::BeginOpen(std::function<void(std::exception_ptr failure)> done) {
     giveUpOpen();
-    MCI_OPEN_PARMS parms;
-    const DWORD flags = openFlags(parms);
+    const DWORD flags = prepareOpen();
+    MCI_OPEN_PARMS parms = openBlock(FileName, DeviceType, callback_);
     const uint64_t serial = ++openSerial_;
     const DWORD ticket =
         mci_.beginOpen(flags, parms, [this, serial, done](MCIERROR error, MCIDEVICEID device) {
@@ -108,7 +136,7 @@ void TMediaPlayer::giveUpOpen() {
     ++openSerial_;
 }
 
-void TMediaPlayer::completeOpen(MCIERROR error, MCIDEVICEID device) {
+void TMediaPlayer::completeOpen(uint32_t error, uint16_t device) {
     lastError_ = error;
     if (lastError_ != 0) {
         std::string text(kErrorTextSize, '\0');
@@ -122,7 +150,7 @@ void TMediaPlayer::completeOpen(MCIERROR error, MCIDEVICEID device) {
     Length();  // the step size a tenth of it gives: this player never steps
     gatherDeviceCaps();
     querySourceAndDestination();
-    if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(MCI_FORMAT_TMSF);
+    if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(tfTMSF);
     openedPlaying_ = Mode() == mpPlaying;
 }
 
@@ -219,7 +247,7 @@ void TMediaPlayer::SetPosition(int32_t value) {
     lastError_ = mci_.sendCommand(deviceId_, MCI_SEEK, waitFlags() | MCI_TO, asParam(parms));
 }
 
-DWORD TMediaPlayer::status(DWORD item) {
+uint32_t TMediaPlayer::status(uint32_t item) {
     MCI_STATUS_PARMS parms;
     parms.dwCallback = callback_;
     parms.dwItem = item;
@@ -241,7 +269,7 @@ uint8_t TMediaPlayer::Mode() {
     return static_cast<uint8_t>((mode - MCI_MODE_NOT_READY) % 256);
 }
 
-void TMediaPlayer::SetTimeFormat(uint8_t format) {
+void TMediaPlayer::SetTimeFormat(TMPTimeFormats format) {
     MCI_SET_PARMS parms;
     parms.dwCallback = callback_;
     parms.dwTimeFormat = format;
@@ -249,9 +277,7 @@ void TMediaPlayer::SetTimeFormat(uint8_t format) {
         mci_.sendCommand(deviceId_, MCI_SET, MCI_NOTIFY | MCI_SET_TIME_FORMAT, asParam(parms));
 }
 
-void TMediaPlayer::mciNotify(DWORD code, MCIDEVICEID /*deviceId*/) {
-    // The device id is not compared: a report a device posted just before it was closed still
-    // belongs to this component, and the sequencer relies on seeing it.
+void TMediaPlayer::notified(uint32_t code) {
     if (AutoEnable) Mode();
     switch (code) {
         case MCI_NOTIFY_SUCCESSFUL:

@@ -1,72 +1,17 @@
 // TMediaPlayer: drives one MCI device for one media file at a time, on the GUI thread.
+// This header names no type of the MCI library: what the component says to it lives in its .cpp,
+// so the player, which includes this, is built against the media layer alone.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "mci/mci.h"
-
-// The calls the component makes into the MCI layer; tests hand it a recording layer.
-class MciLayer {
-  public:
-    virtual ~MciLayer() = default;
-    virtual MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
-                                 DWORD_PTR params) = 0;
-    virtual bool errorString(MCIERROR error, char* buffer, unsigned size) = 0;
-    virtual DWORD_PTR registerTarget(MciNotifyTarget* target) = 0;
-    virtual void unregisterTarget(DWORD_PTR callback) = 0;
-    // A command string for whichever devices it names; the result is the library's error code.
-    virtual MCIERROR sendString(const std::string& command) = 0;
-    // A UNC path's host is reached through `address`, the address the path came from, when its
-    // name cannot be looked up. Anything that is not a UNC path is ignored.
-    virtual void setUncPathSource(const std::string& uncPath, const std::string& address) = 0;
-    // The element `device` plays on into, without a pause, when its media end (empty: none).
-    // A layer that cannot play on refuses.
-    virtual MCIERROR cue(MCIDEVICEID device, const std::string& elementName) {
-        (void)device;
-        (void)elementName;
-        return MCIERR_UNSUPPORTED_FUNCTION;
-    }
-    // Whether the device's media are done and its sound has moved on to its cue.
-    virtual bool cueTaken(MCIDEVICEID device) {
-        (void)device;
-        return false;
-    }
-    // MCI_OPEN without holding up the caller: `done` gets its result and the new device, later
-    // on this thread (a non-zero ticket is returned) or before this returns (0). The names in
-    // `params` are read before this returns. A layer that cannot wait elsewhere opens at once.
-    using OpenDone = std::function<void(MCIERROR error, MCIDEVICEID device)>;
-    virtual DWORD beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) {
-        const MCIERROR error =
-            sendCommand(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&params));
-        done(error, error ? 0 : params.wDeviceID);
-        return 0;
-    }
-    // The open of that ticket reports nothing, and a device it opens is closed.
-    virtual void cancelOpen(DWORD ticket) { (void)ticket; }
-};
-
-// The real library.
-class SystemMciLayer : public MciLayer {
-  public:
-    MCIERROR sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
-                         DWORD_PTR params) override;
-    bool errorString(MCIERROR error, char* buffer, unsigned size) override;
-    DWORD_PTR registerTarget(MciNotifyTarget* target) override;
-    void unregisterTarget(DWORD_PTR callback) override;
-    MCIERROR sendString(const std::string& command) override;
-    void setUncPathSource(const std::string& uncPath, const std::string& address) override;
-    MCIERROR cue(MCIDEVICEID device, const std::string& elementName) override;
-    bool cueTaken(MCIDEVICEID device) override;
-    DWORD beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone done) override;
-    void cancelOpen(DWORD ticket) override;
-};
-
-// Closes every device still open, at the end of the program (never from static destructors).
-void closeAllMediaDevices();
+class MciLayer;
+class MediaSystem;
 
 // Raised when a device cannot be opened, and when an operation needs an open device and none is.
 class EMCIDeviceError : public std::runtime_error {
@@ -104,10 +49,25 @@ enum TMPModes : uint8_t {
 // NotifyValue codes.
 enum TMPNotifyValues : uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
-class TMediaPlayer : private MciNotifyTarget {
+// Time formats: the codes the devices take, unchanged.
+enum TMPTimeFormats : uint8_t {
+    tfMilliseconds,
+    tfHMS,
+    tfMSF,
+    tfFrames,
+    tfSMPTE24,
+    tfSMPTE25,
+    tfSMPTE30,
+    tfSMPTE30Drop,
+    tfBytes,
+    tfSamples,
+    tfTMSF
+};
+
+class TMediaPlayer {
   public:
-    explicit TMediaPlayer(MciLayer& mci);
-    ~TMediaPlayer() override;  // closes an open device with MCI_WAIT alone
+    explicit TMediaPlayer(MediaSystem& media);
+    ~TMediaPlayer();  // closes an open device with MCI_WAIT alone
     TMediaPlayer(const TMediaPlayer&) = delete;
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
@@ -136,7 +96,7 @@ class TMediaPlayer : private MciNotifyTarget {
     void SetPosition(int32_t value);  // seek; the device stops there
     int32_t Length();
     uint8_t Mode();
-    void SetTimeFormat(uint8_t format);
+    void SetTimeFormat(TMPTimeFormats format);
     void SetNotify(bool value);
     uint8_t NotifyValue() const { return notifyValue_; }
 
@@ -150,36 +110,37 @@ class TMediaPlayer : private MciNotifyTarget {
     bool OpenedPlaying() const { return openedPlaying_; }
 
     // State, exposed for tests and diagnostics.
-    MCIDEVICEID DeviceID() const { return deviceId_; }
+    uint32_t DeviceID() const { return deviceId_; }
     bool IsOpen() const { return isOpen_; }
-    MCIERROR Error() const { return lastError_; }
+    uint32_t Error() const { return lastError_; }  // 0 or the library's error code
     bool HasVideo() const { return hasVideo_; }
 
-    // Delivers MM_MCINOTIFY; the MCI layer calls it through the registered target.
-    void mciNotify(DWORD code, MCIDEVICEID deviceId) override;
-
   private:
-    DWORD waitFlags();    // group W
-    DWORD notifyFlags();  // group N (does not clear the request)
+    class NotifyTarget;  // what the library reports to; it hands each report to notified()
+
+    void notified(uint32_t code);  // MM_MCINOTIFY
+    uint32_t waitFlags();          // group W
+    uint32_t notifyFlags();        // group N (does not clear the request)
     void requireOpen() const;
-    DWORD status(DWORD item);  // MCI_STATUS to deviceId, result recorded
-    DWORD openFlags(MCI_OPEN_PARMS& parms);
-    void completeOpen(MCIERROR error, MCIDEVICEID device);  // throws when refused
+    uint32_t status(uint32_t item);                      // MCI_STATUS to deviceId, result recorded
+    uint32_t prepareOpen();                              // closes an open device; the open's flags
+    void completeOpen(uint32_t error, uint16_t device);  // throws when refused
     void giveUpOpen();
     void gatherDeviceCaps();
     void querySourceAndDestination();
 
     MciLayer& mci_;
-    DWORD_PTR callback_ = 0;
-    MCIDEVICEID deviceId_ = 0;
+    std::unique_ptr<NotifyTarget> notifyTarget_;
+    uintptr_t callback_ = 0;
+    uint16_t deviceId_ = 0;
     bool isOpen_ = false;
-    MCIERROR lastError_ = 0;
+    uint32_t lastError_ = 0;
     bool notifyRequest_ = false;
     bool notifyArmed_ = false;
     uint8_t notifyValue_ = nvSuccessful;
     bool hasVideo_ = false;
     bool openedPlaying_ = false;
-    DWORD openTicket_ = 0;
+    uint32_t openTicket_ = 0;
     uint64_t openSerial_ = 0;  // tells a late answer of a given-up open from the current one
     uint64_t answeredSerial_ = 0;
 };

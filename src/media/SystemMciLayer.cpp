@@ -1,6 +1,14 @@
 // The component's path into the in-process MCI library.
 #include "mci/ElementReader.h"
-#include "media/MediaPlayer.h"
+#include "media/MciLayer.h"
+#include "media/MediaSystem.h"
+
+std::unique_ptr<MediaSystem> MediaSystem::openSystem() {
+    auto library = std::make_unique<SystemMciLayer>();
+    auto system = std::make_unique<MediaSystem>(*library);
+    system->owned_ = std::move(library);
+    return system;
+}
 
 MCIERROR SystemMciLayer::sendCommand(MCIDEVICEID device, DWORD message, DWORD_PTR flags,
                                      DWORD_PTR params) {

@@ -113,7 +113,7 @@ void PlayerEngine::receiveAnswer(const std::string& line, const std::string& pee
         }
         // The broadcaster names itself by its computer name, which this machine may not
         // resolve; the address it answered from reaches the same share.
-        services_.mci.setUncPathSource(line, peer);
+        services_.media.setUncPathSource(line, peer);
         setEntries({line});
         trackno_ = 0;
         cueNext();

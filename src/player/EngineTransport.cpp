@@ -158,7 +158,7 @@ void PlayerEngine::applyChannel() {
 }
 
 void PlayerEngine::sendIgnoringError(const char* command) {
-    if (const MCIERROR error = services_.mci.sendString(command)) {
+    if (const uint32_t error = services_.media.sendString(command)) {
         qCInfo(lcPlayer, "\"%s\" ignored: MCI error %u", command, static_cast<unsigned>(error));
     }
 }

@@ -58,7 +58,7 @@ std::string programFolder(const std::string& programPath) {
 }
 
 PlayerEngine::PlayerEngine(EngineServices services)
-    : MP(services.mci),
+    : MP(services.media),
       services_(std::move(services)),
       Tm1_(services_.timers(kTickInterval)),
       TM2_(services_.timers(kVolumePollInterval)),
@@ -143,7 +143,7 @@ void PlayerEngine::tagsRead(uint64_t ticket, TrackTags tags) {
 void PlayerEngine::start(const std::vector<std::string>& arguments) {
     apply([&](Changes& changes) {
         // Asked of no device at all, so refused; the devices count in milliseconds anyway.
-        MP.SetTimeFormat(MCI_FORMAT_HMS);
+        MP.SetTimeFormat(tfHMS);
         if (MP.Error()) {
             qCInfo(lcPlayer, "start-up time format ignored: MCI error %u",
                    static_cast<unsigned>(MP.Error()));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 #include "platform/tags/TrackTags.h"
 #include "player/BeatTimer.h"
 #include "player/PlayerCommands.h"
@@ -56,7 +57,7 @@ struct Notice {
 
 // What the engine is given rather than reaching for it itself, so tests can hand it fakes.
 struct EngineServices {
-    MciLayer& mci;
+    MediaSystem& media;
     WaveOutVolume& volume;
     ShareService& share;
     std::string programPath;  // absolute path of the running program file

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "media/MediaSystem.h"
 #include "net/Sockets.h"
 #include "platform/mpris/HandOverReceiver.h"
 #include "platform/volume/PulseWaveOutVolume.h"
@@ -71,11 +72,11 @@ int main(int argc, char** argv) {
     {
         VuroApplication app(argc, argv);
         installLanguage(chooseLanguage());
-        SystemMciLayer mci;
+        const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
         PulseWaveOutVolume volume;
         UsershareService share;
         QtDialogs dialogs;
-        PlayerEngine engine(EngineServices{mci, volume, share, programPath});
+        PlayerEngine engine(EngineServices{*media, volume, share, programPath});
         TVP2 window(engine, dialogs);
         engine.start(playlistNamed ? std::vector<std::string>() : files);
         // Later starts hand their files over here; listening before the name is taken, so that

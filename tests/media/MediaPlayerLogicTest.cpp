@@ -28,7 +28,8 @@ Lines concat(Lines a, const Lines& b) {
 class MediaPlayerLogic : public ::testing::Test {
   protected:
     RecordingMci mci;
-    TMediaPlayer mp{mci};
+    MediaSystem media{mci};
+    TMediaPlayer mp{media};
 
     // Opens "a.mp3" on device 7 and forgets what that sent.
     void openDevice() {
@@ -48,7 +49,8 @@ class MediaPlayerLogic : public ::testing::Test {
 TEST_F(MediaPlayerLogic, RegistersAtConstructionAndClosesWithWaitAloneAtDestruction) {
     RecordingMci layer;
     {
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         EXPECT_EQ(layer.registrations, 1);
         EXPECT_NE(layer.target, nullptr);
         player.SetNotify(true);  // an armed request must not reach the final close
@@ -61,7 +63,10 @@ TEST_F(MediaPlayerLogic, RegistersAtConstructionAndClosesWithWaitAloneAtDestruct
     EXPECT_EQ(layer.target, nullptr);
 
     RecordingMci idle;
-    { TMediaPlayer player(idle); }
+    {
+        MediaSystem media(idle);
+        TMediaPlayer player(media);
+    }
     EXPECT_TRUE(idle.sent.empty());
     EXPECT_EQ(idle.unregistrations, 1);
 }
@@ -76,7 +81,8 @@ TEST_F(MediaPlayerLogic, OpenSendsItsCommandsInOrderWithTheArmedRequestOnlyOnOpe
                           Case{true, true, "0 OPEN 0x203 type='' element='a b.mp3'"},
                           Case{true, false, "0 OPEN 0x202 type='' element='a b.mp3'"}}) {
         RecordingMci layer;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         if (c.arm) player.SetNotify(c.request);
         player.FileName = "a b.mp3";
         player.Open();
@@ -115,7 +121,8 @@ TEST_F(MediaPlayerLogic, OpenFlagsAndTimeFormatFollowDeviceTypeAndShareable) {
     };
     for (const Case& c : cases) {
         RecordingMci layer;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.DeviceType = c.type;
         player.Shareable = c.shareable;
         player.FileName = "t.wav";
@@ -129,7 +136,8 @@ TEST_F(MediaPlayerLogic, HasVideoLooksAtTheLowByteOnly) {
          {std::pair{0u, false}, {1u, true}, {0x100u, false}, {0x1FFu, true}}) {
         RecordingMci layer;
         layer.caps[MCI_GETDEVCAPS_HAS_VIDEO] = value;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.Open();
         EXPECT_EQ(player.HasVideo(), video) << value;
     }
@@ -206,7 +214,8 @@ TEST_F(MediaPlayerLogic, RefusedOpenRaisesTheLibraryTextAndLeavesNoDevice) {
         RecordingMci layer;
         layer.results[MCI_OPEN] = {c.code};
         if (c.text) layer.errorTexts[c.code] = c.text;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.SetNotify(true);
         player.FileName = "";
         try {
@@ -341,7 +350,8 @@ TEST_F(MediaPlayerLogic, PlayAtTheEndRewindsFirst) {
     };
     for (const Case& c : cases) {
         RecordingMci layer;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.Open();
         layer.take();
         player.AutoRewind = c.autoRewind;
@@ -387,7 +397,8 @@ TEST_F(MediaPlayerLogic, PauseActsOnTheModeItFinds) {
     };
     for (const Case& c : cases) {
         RecordingMci layer;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.Open();
         layer.take();
         layer.statusValues[MCI_STATUS_POSITION] = 300;
@@ -407,7 +418,8 @@ TEST_F(MediaPlayerLogic, PauseActsOnTheModeItFinds) {
 TEST_F(MediaPlayerLogic, ResumeKeepsAFalseRequestUntilItSucceedsOrPlayTakesIt) {
     for (bool refused : {false, true}) {
         RecordingMci layer;
-        TMediaPlayer player(layer);
+        MediaSystem media(layer);
+        TMediaPlayer player(media);
         player.Open();
         player.AutoRewind = false;
         layer.take();
@@ -426,7 +438,7 @@ TEST_F(MediaPlayerLogic, ResumeKeepsAFalseRequestUntilItSucceedsOrPlayTakesIt) {
 
 TEST_F(MediaPlayerLogic, TimeFormatGoesToTheCurrentDeviceEvenWithoutOne) {
     mp.SetNotify(true);
-    mp.SetTimeFormat(MCI_FORMAT_HMS);
+    mp.SetTimeFormat(tfHMS);
     EXPECT_EQ(mci.take(), Lines{"0 SET 0x401 format=1"});
     EXPECT_EQ(mp.Error(), MCIERR_INVALID_DEVICE_ID);
     EXPECT_FALSE(mp.IsOpen());
@@ -436,7 +448,7 @@ TEST_F(MediaPlayerLogic, TimeFormatGoesToTheCurrentDeviceEvenWithoutOne) {
     EXPECT_EQ(sent.front(), "0 OPEN 0x203 type='' element=''");
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "7 SET 0x401 format=1"), 0);
 
-    mp.SetTimeFormat(MCI_FORMAT_MILLISECONDS);
+    mp.SetTimeFormat(tfMilliseconds);
     EXPECT_EQ(mci.take(), Lines{"7 SET 0x401 format=0"});
     EXPECT_EQ(mp.Error(), 0u);
 }

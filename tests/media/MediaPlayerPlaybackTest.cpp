@@ -16,6 +16,7 @@
 
 #include "EventLoopWait.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,8 @@ struct Notification {
 
 class MediaPlayback : public ::testing::Test {
   protected:
-    SystemMciLayer mci;
-    TMediaPlayer mp{mci};
+    std::unique_ptr<MediaSystem> system = MediaSystem::openSystem();
+    TMediaPlayer mp{*system};
     std::vector<Notification> seen;
 
     void SetUp() override {
@@ -232,6 +233,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    mciCloseAll();
+    closeAllMediaDevices();
     return result;
 }

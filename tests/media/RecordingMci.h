@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "media/MciLayer.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 
 class RecordingMci : public MciLayer {
   public:

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "mci/smb/SmbReader.h"
-#include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 
 namespace {
 
 TEST(SystemMciLayer, TheAddressAPathCameFromReachesItsHost) {
-    SystemMciLayer layer;
+    const std::unique_ptr<MediaSystem> layer = MediaSystem::openSystem();
     SmbOpenOptions noResolver;
     noResolver.lookup = [](const std::string&) { return std::optional<std::string>(); };
-    layer.setUncPathSource("C:\\not\\unc.mp3", "10.1.1.1");  // not a UNC path: ignored
-    layer.setUncPathSource("\\\\FARAWAY\\MYMPGFILE$\\a.mp3", "127.0.0.2");
+    layer->setUncPathSource("C:\\not\\unc.mp3", "10.1.1.1");  // not a UNC path: ignored
+    layer->setUncPathSource("\\\\FARAWAY\\MYMPGFILE$\\a.mp3", "127.0.0.2");
     EXPECT_EQ(smbConnectHost("FARAWAY", noResolver), "127.0.0.2");
     EXPECT_EQ(smbConnectHost("ELSEWHERE", noResolver), "ELSEWHERE");
 }

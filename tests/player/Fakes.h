@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "media/MciLayer.h"
 #include "media/MediaPlayer.h"
+#include "media/MediaSystem.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/BeatTimer.h"
 #include "player/Dialogs.h"

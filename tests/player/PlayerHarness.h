@@ -15,10 +15,18 @@
 #include "player/TVP2.h"
 #include "player/VuroApplication.h"
 
+// The media layer a player is made on: the fake layer, or the real library.
+struct SystemLibrary {};
+inline std::unique_ptr<MediaSystem> mediaOn(FakeMci& fake) {
+    return std::make_unique<MediaSystem>(fake);
+}
+inline std::unique_ptr<MediaSystem> mediaOn(SystemLibrary&) { return MediaSystem::openSystem(); }
+
 template <class Layer, class Volume = FakeVolume>
 class WindowOn : public ::testing::Test {
   protected:
     Layer mci;
+    std::unique_ptr<MediaSystem> media = mediaOn(mci);
     Volume volume;
     FakeShare share;
     FakeDialogs dialogs;
@@ -33,7 +41,7 @@ class WindowOn : public ::testing::Test {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { dialogs.errorBox(text); };
         engine = std::make_unique<PlayerEngine>(
-            EngineServices{mci, volume, share, std::move(programPath), std::move(timers)});
+            EngineServices{*media, volume, share, std::move(programPath), std::move(timers)});
         window = std::make_unique<TVP2>(*engine, dialogs);
         engine->start(arguments);
     }
@@ -64,7 +72,7 @@ class PlayerTest : public WindowOn<FakeMci> {
     }
 };
 
-class RealPlayerTest : public WindowOn<SystemMciLayer> {
+class RealPlayerTest : public WindowOn<SystemLibrary> {
   protected:
     void start(std::vector<std::string> arguments = {}) {
         makePlayer(std::move(arguments), "/opt/vuro/vuro", makeEventLoopTimer);

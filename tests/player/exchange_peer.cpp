@@ -19,7 +19,7 @@
 #include <deque>
 #include <iostream>
 
-#include "mci/mci.h"
+#include "media/MediaSystem.h"
 #include "net/Sockets.h"
 #include "platform/volume/WaveOutVolume.h"
 #include "player/Dialogs.h"
@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
-        SystemMciLayer mci;
+        const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
         SilentVolume volume;
         UsershareService share;
         ScriptedDialogs dialogs;
         app.errorReporter = [&](const QString& text) { dialogs.errorBox(text); };
-        PlayerEngine engine(EngineServices{mci, volume, share, argv[0]});
+        PlayerEngine engine(EngineServices{*media, volume, share, argv[0]});
         TVP2 window(engine, dialogs);
         engine.start({argv[1]});
         closeOnExitSignals(window);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         });
         status = app.exec();
     }
-    mciCloseAll();
+    closeAllMediaDevices();
     StopSockets();
     return status;
 }

@@ -54,9 +54,10 @@ struct Shown {
 // An engine on fake services of its own, with a stepped timer.
 struct OwnEngine {
     FakeMci mci;
+    MediaSystem media{mci};
     FakeVolume volume;
     FakeShare share;
-    PlayerEngine engine{EngineServices{mci, volume, share, "/opt/vuro/vuro", steppedTimer}};
+    PlayerEngine engine{EngineServices{media, volume, share, "/opt/vuro/vuro", steppedTimer}};
     Shown shown;
 
     explicit OwnEngine(const decltype(FakeMci::lengths)& lengths) {

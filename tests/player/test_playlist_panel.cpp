@@ -86,7 +86,7 @@ class PlaylistPanelTest : public PlayerTest {
         auto* app = qobject_cast<VuroApplication*>(QCoreApplication::instance());
         app->errorReporter = [this](const QString& text) { ui.errorBox(text); };
         engine = std::make_unique<PlayerEngine>(
-            EngineServices{mci, volume, share, programPath, steppedTimer});
+            EngineServices{*media, volume, share, programPath, steppedTimer});
         window = std::make_unique<TVP2>(*engine, ui);
         engine->start({});
         window->show();

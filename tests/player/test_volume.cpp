@@ -130,7 +130,8 @@ TEST(NoSoundServer, StartsShowingZeroAndStaysResponsive) {
     FakeDialogs dialogs;
     QElapsedTimer t;
     t.start();
-    PlayerEngine engine(EngineServices{mci, volume, share, "/opt/v/vuro"});
+    MediaSystem media{mci};
+    PlayerEngine engine(EngineServices{media, volume, share, "/opt/v/vuro"});
     TVP2 window(engine, dialogs);
     engine.start({});
     window.show();
