@@ -87,7 +87,8 @@ void PlayerEngine::noticePlaylist(const std::string& path, const PlaylistRead& r
     const std::string shown = absolutePath(path);
     if (read.full) changes.notices.push_back({Notice::Kind::PlaylistCut, shown, {}, 0});
     if (read.dropped > 0) {
-        changes.notices.push_back({Notice::Kind::PlaylistLinesLost, shown, {}, static_cast<int64_t>(read.dropped)});
+        changes.notices.push_back(
+            {Notice::Kind::PlaylistLinesLost, shown, {}, static_cast<int64_t>(read.dropped)});
     }
 }
 

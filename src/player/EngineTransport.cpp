@@ -115,7 +115,8 @@ void PlayerEngine::seekTo(int32_t ms) {
 void PlayerEngine::seekTo(int32_t ms, Changes& changes) {
     if (heldForOpen([this, ms](Changes& later) { seekTo(ms, later); })) return;
     if (!trackopen_) return;
-    seekBy(static_cast<int32_t>(std::clamp<int64_t>(int64_t{ms} - MP.Position(), INT32_MIN, INT32_MAX)),
+    seekBy(static_cast<int32_t>(
+               std::clamp<int64_t>(int64_t{ms} - MP.Position(), INT32_MIN, INT32_MAX)),
            false, changes);
 }
 
@@ -127,7 +128,8 @@ void PlayerEngine::seekBy(int32_t ms, bool pastEndIsNext, Changes& changes) {
     changes.seeked = true;
     // Short of the end: a seek onto it would count as the track's end and move on.
     const int32_t last = std::max(0, length - 1);
-    const int32_t to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{MP.Position()} + ms, 0, last));
+    const int32_t to =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{MP.Position()} + ms, 0, last));
     const bool wasPlaying = MP.Mode() == mpPlaying;
     MP.SetPosition(to);
     if (wasPlaying) MP.Play();

@@ -41,12 +41,12 @@ enum class SampleRateMark { Hz44100, Hz22050 };
 // Something the user is told in a box, after the change that caused it is shown.
 struct Notice {
     enum class Kind {
-        OpenFailed,         // the sequencer could not open the entry
-        NoRemoteFile,       // a peer asked has nothing on offer
-        GuestCannotReach,   // broadcast refused: `path` cannot be found
-        GuestCannotRead,    // broadcast refused: `path` not readable by guests; `detail`: chmod words
-        ShareFailed,        // the folder `path` could not be shared; `count`: the service's status
-        PlaylistCut,        // the playlist `path` had more than the entries the list takes
+        OpenFailed,        // the sequencer could not open the entry
+        NoRemoteFile,      // a peer asked has nothing on offer
+        GuestCannotReach,  // broadcast refused: `path` cannot be found
+        GuestCannotRead,  // broadcast refused: `path` not readable by guests; `detail`: chmod words
+        ShareFailed,      // the folder `path` could not be shared; `count`: the service's status
+        PlaylistCut,      // the playlist `path` had more than the entries the list takes
         PlaylistLinesLost,  // `count` lines of the playlist `path` were too long to be paths
     };
     Kind kind;

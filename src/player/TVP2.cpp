@@ -107,7 +107,8 @@ TVP2::~TVP2() { disconnect(&engine_, nullptr, this, nullptr); }
 // Every report of the engine reaches the widget that shows it.
 void TVP2::showEngine() {
     PlayerEngine* e = &engine_;
-    connect(e, &PlayerEngine::listChanged, this, [this] { ListBox->SetEntries(engine_.entries()); });
+    connect(e, &PlayerEngine::listChanged, this,
+            [this] { ListBox->SetEntries(engine_.entries()); });
     connect(e, &PlayerEngine::entryDeleted, this, [this](int row) { ListBox->Delete(row); });
     connect(e, &PlayerEngine::selectionChanged, this,
             [this](int row) { ListBox->SetItemIndex(row); });
@@ -358,7 +359,8 @@ QString noticeText(const Notice& notice) {
                 .arg(kMaxPlaylistEntries);
         case Notice::Kind::PlaylistLinesLost:
             return QCoreApplication::translate(
-                       "TVP2", "列表文件 \"%1\" 中有 %2 行太长（超过 %3 字节），不是文件路径，已略去")
+                       "TVP2",
+                       "列表文件 \"%1\" 中有 %2 行太长（超过 %3 字节），不是文件路径，已略去")
                 .arg(displayName(notice.path))
                 .arg(static_cast<qint64>(notice.count))
                 .arg(kMaxPlaylistEntry);

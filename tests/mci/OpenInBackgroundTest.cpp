@@ -1,14 +1,10 @@
 // Opens that run on a thread of their own: the caller goes on while a share never answers, and
 // the answer comes back through the event loop with what MCI_OPEN would have given.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "MciTestSupport.h"
+#include "SilentListener.h"
 #include "mci/Core.h"
 
 namespace mcitest {
@@ -79,25 +75,14 @@ TEST_F(OpenInBackground, RefusalsAreThoseOfAnOpen) {
 // A share whose host accepts the connection and then says nothing: the open waits on its own
 // thread, and this one goes on opening and playing a local file meanwhile.
 TEST_F(OpenInBackground, ASilentShareHoldsUpNothingElse) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(445);
-    inet_pton(AF_INET, "127.0.0.13", &at.sin_addr);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        listen(listener, 8) != 0) {
-        close(listener);
-        GTEST_SKIP() << "cannot listen on 127.0.0.13:445 here";
-    }
+    SilentListener share("127.0.0.13", 445);
+    if (!share.listening()) GTEST_SKIP() << "cannot listen on 127.0.0.13:445 here";
     Answer remote;
     const DWORD ticket = openInBackground("\\\\127.0.0.13\\SHARE\\a.mp3", remote);
     EXPECT_NE(ticket, 0u);
 
     // The open has reached the peer, and is still waiting for it.
-    pollfd waiting{listener, POLLIN, 0};
-    ASSERT_EQ(poll(&waiting, 1, 5000), 1);
-    const int peer = accept(listener, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(share.accepted(5000ms));
     EXPECT_FALSE(remote.came);
 
     MCIDEVICEID local = 0;
@@ -106,8 +91,7 @@ TEST_F(OpenInBackground, ASilentShareHoldsUpNothingElse) {
     EXPECT_EQ(status(local, MCI_STATUS_MODE), static_cast<DWORD_PTR>(MCI_MODE_PLAY));
     EXPECT_FALSE(remote.came);
 
-    close(peer);
-    close(listener);
+    share.close();
     ASSERT_TRUE(runUntil([&] { return remote.came; }, 15000ms));
     EXPECT_NE(remote.error, 0u);
     EXPECT_EQ(remote.device, 0);

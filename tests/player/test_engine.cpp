@@ -33,11 +33,13 @@ struct Shown {
         QObject::connect(&e, &PlayerEngine::entryDeleted, [this](int row) { deletedRow = row; });
         QObject::connect(&e, &PlayerEngine::selectionChanged,
                          [this](int row) { selectedRow = row; });
-        QObject::connect(&e, &PlayerEngine::progressChanged,
-                         [this](int32_t p, int32_t l) { progress = Times{p, l}; });
+        QObject::connect(&e, &PlayerEngine::progressChanged, [this](int32_t p, int32_t l) {
+            progress = Times{p, l};
+        });
         QObject::connect(&e, &PlayerEngine::listEnded, [this] { listEnded = true; });
-        QObject::connect(&e, &PlayerEngine::timesReported,
-                         [this](int32_t p, int32_t l) { times = Times{p, l}; });
+        QObject::connect(&e, &PlayerEngine::timesReported, [this](int32_t p, int32_t l) {
+            times = Times{p, l};
+        });
         QObject::connect(&e, &PlayerEngine::titleChanged,
                          [this](const std::string& t) { title = t; });
         QObject::connect(&e, &PlayerEngine::trackShown,
@@ -392,16 +394,17 @@ TEST_F(EngineTest, TheNextEntryIsCuedThroughEveryChange) {
     };
     const Case cases[] = {
         {"the entry after the open one", 0, false, nullptr, "/m/b.mp3"},
-        {"previous steps back", 2, false, [](PlayerEngine& c) { c.run(PlayerCommand::Previous); }, "/m/b.mp3"},
-        {"previous on the first replays it", 0, true, [](PlayerEngine& c) { c.run(PlayerCommand::Previous); },
-         "/m/a.mp3"},
+        {"previous steps back", 2, false, [](PlayerEngine& c) { c.run(PlayerCommand::Previous); },
+         "/m/b.mp3"},
+        {"previous on the first replays it", 0, true,
+         [](PlayerEngine& c) { c.run(PlayerCommand::Previous); }, "/m/a.mp3"},
         {"a click on a row", 0, false, [](PlayerEngine& c) { c.selectRow(3); }, "/m/d.mp3"},
         {"the next entry deleted", 0, false, [](PlayerEngine& c) { c.deleteRow(1); }, "/m/c.mp3"},
         {"the last entry without looping", 3, false, nullptr, ""},
-        {"looping turned on at the last entry", 3, false, [](PlayerEngine& c) { c.run(PlayerCommand::ToggleLoop); },
-         "/m/a.mp3"},
-        {"looping turned off at the last entry", 3, true, [](PlayerEngine& c) { c.run(PlayerCommand::ToggleLoop); },
-         ""},
+        {"looping turned on at the last entry", 3, false,
+         [](PlayerEngine& c) { c.run(PlayerCommand::ToggleLoop); }, "/m/a.mp3"},
+        {"looping turned off at the last entry", 3, true,
+         [](PlayerEngine& c) { c.run(PlayerCommand::ToggleLoop); }, ""},
         {"a new list", 1, false,
          [](PlayerEngine& c) {
              c.replaceList({"/m/d.mp3", "/m/c.mp3", "/m/a.mp3"});
@@ -412,7 +415,8 @@ TEST_F(EngineTest, TheNextEntryIsCuedThroughEveryChange) {
              c.openFiles({"/m/d.mp3", "/m/c.mp3"});
          },
          "/m/c.mp3"},
-        {"stop keeps it", 0, false, [](PlayerEngine& c) { c.run(PlayerCommand::Stop); }, "/m/b.mp3"},
+        {"stop keeps it", 0, false, [](PlayerEngine& c) { c.run(PlayerCommand::Stop); },
+         "/m/b.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,26 +502,26 @@ TEST_F(EngineTest, CommandsDuringAnOpenActOnTheTrackItOpens) {
         DWORD mode;        // the mode of the device left open (0: none open)
     };
     const Case cases[] = {
-        {"next moves on from the opened track", 1, true, [](PlayerEngine& c) { c.run(PlayerCommand::Next); },
-         "/m/c.mp3", true, MCI_MODE_PLAY},
-        {"previous moves back from it", 1, true, [](PlayerEngine& c) { c.run(PlayerCommand::Previous); }, "/m/a.mp3",
-         true, MCI_MODE_PLAY},
-        {"a chosen row plays after it", 0, true, [](PlayerEngine& c) { c.selectRow(3); }, "/m/d.mp3",
-         true, MCI_MODE_PLAY},
-        {"stop stops it", 0, true, [](PlayerEngine& c) { c.run(PlayerCommand::Stop); }, "/m/a.mp3", false,
-         MCI_MODE_STOP},
-        {"pause pauses it", 0, true, [](PlayerEngine& c) { c.run(PlayerCommand::Pause); }, "/m/a.mp3", false,
-         MCI_MODE_PAUSE},
+        {"next moves on from the opened track", 1, true,
+         [](PlayerEngine& c) { c.run(PlayerCommand::Next); }, "/m/c.mp3", true, MCI_MODE_PLAY},
+        {"previous moves back from it", 1, true,
+         [](PlayerEngine& c) { c.run(PlayerCommand::Previous); }, "/m/a.mp3", true, MCI_MODE_PLAY},
+        {"a chosen row plays after it", 0, true, [](PlayerEngine& c) { c.selectRow(3); },
+         "/m/d.mp3", true, MCI_MODE_PLAY},
+        {"stop stops it", 0, true, [](PlayerEngine& c) { c.run(PlayerCommand::Stop); }, "/m/a.mp3",
+         false, MCI_MODE_STOP},
+        {"pause pauses it", 0, true, [](PlayerEngine& c) { c.run(PlayerCommand::Pause); },
+         "/m/a.mp3", false, MCI_MODE_PAUSE},
         {"next then previous both act", 1, true,
          [](PlayerEngine& c) {
              c.run(PlayerCommand::Next);
              c.run(PlayerCommand::Previous);
          },
          "/m/a.mp3", true, MCI_MODE_PLAY},
-        {"a chosen row plays after a failed open", 1, false, [](PlayerEngine& c) { c.selectRow(2); },
-         "/m/c.mp3", true, MCI_MODE_PLAY},
-        {"stop after a failed open leaves it stopped", 1, false, [](PlayerEngine& c) { c.run(PlayerCommand::Stop); },
-         "", false, 0},
+        {"a chosen row plays after a failed open", 1, false,
+         [](PlayerEngine& c) { c.selectRow(2); }, "/m/c.mp3", true, MCI_MODE_PLAY},
+        {"stop after a failed open leaves it stopped", 1, false,
+         [](PlayerEngine& c) { c.run(PlayerCommand::Stop); }, "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -637,7 +641,9 @@ TEST_F(EngineTest, TheMenusCommandsMoveTheMarksAndSendTheirStrings) {
         marks.push_back(r == SampleRateMark::Hz22050 ? "22050" : "44100");
     });
     QObject::connect(&engine, &PlayerEngine::channelChanged, [&](AudioChannel c) {
-        marks.push_back(c == AudioChannel::Right ? "right" : c == AudioChannel::Left ? "left" : "stereo");
+        marks.push_back(c == AudioChannel::Right  ? "right"
+                        : c == AudioChannel::Left ? "left"
+                                                  : "stereo");
     });
     struct Case {
         PlayerCommand command;
@@ -647,7 +653,9 @@ TEST_F(EngineTest, TheMenusCommandsMoveTheMarksAndSendTheirStrings) {
     const Case cases[] = {
         {PlayerCommand::Rate22050, {}, {"22050"}},
         {PlayerCommand::Rate44100, {}, {"44100"}},
-        {PlayerCommand::RightChannel, {"set all audio all off", "set all audio right on"}, {"right"}},
+        {PlayerCommand::RightChannel,
+         {"set all audio all off", "set all audio right on"},
+         {"right"}},
         {PlayerCommand::Stereo, {"set all audio all on"}, {"stereo"}},
         {PlayerCommand::OpenCdDoor, {"Set cdaudio door open"}, {}},
         {PlayerCommand::CloseCdDoor, {"Set cdaudio door closed"}, {}},

@@ -28,8 +28,7 @@ TEST_F(ExchangeEndToEnd, TheReceiverPlaysTheBroadcastClipFromTheShare) {
     EXPECT_TRUE(engine->Tm1Enabled());
 
     // Opened from the share: the clip's length, its name as the title, played to its end.
-    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 10s))
-        << dialogs.messages.size();
+    ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 10s)) << dialogs.messages.size();
     EXPECT_EQ(engine->MP.FileName, *offered);
     EXPECT_EQ(window->showname->text().toStdString(), name);
     ASSERT_TRUE(runUntil([&] { return window->Label4->text().startsWith("总时 "); }, 3s));

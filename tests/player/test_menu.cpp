@@ -1,6 +1,5 @@
 // Menu commands: audio options, format registration and file associations, with the real
 // profile files, the real MCI library and the real desktop files in private XDG folders.
-#include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -184,17 +185,11 @@ TEST_F(AssociationTest, OpeningAnAssociatedFileStartsThePlayerWithIt) {
                          QString::fromStdString(media.string())});
     ASSERT_TRUE(launch.waitForFinished(10000));
 
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000 && (!fs::exists(out) || fs::file_size(out) < 100000))
-        QTest::qWait(50);
+    testwait::runUntil([&] { return fs::exists(out) && fs::file_size(out) >= 100000; }, 10s);
     // The player holds the fixed ports: it must be gone before the next test starts.
     const QString pattern = QString::fromStdString(media.filename().string());
     QProcess::execute("pkill", {"-f", pattern});
-    QElapsedTimer gone;
-    gone.start();
-    while (QProcess::execute("pgrep", {"-f", pattern}) == 0 && gone.elapsed() < 5000)
-        QTest::qWait(50);
+    testwait::runUntil([&] { return QProcess::execute("pgrep", {"-f", pattern}) != 0; }, 5s);
     QProcess::execute("pkill", {"-9", "-f", pattern});
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 100000u);

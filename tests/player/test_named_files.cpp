@@ -84,8 +84,7 @@ TEST_F(NamedFilesTest, MediaFilesPlayFromTheFirstAtOnceWithPlaylistsInTheirPlace
             mci.opened.clear();
         }
         open({"/m/a.mp3", list, "/m/d.mp3"});
-        EXPECT_EQ(engine->entries(),
-                  (Files{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
+        EXPECT_EQ(engine->entries(), (Files{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
         EXPECT_TRUE(engine->Tm1Enabled());
         // A track playing now is ended at once; the next tick sees its end, the one after opens.
         tick();

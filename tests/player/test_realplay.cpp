@@ -1,13 +1,10 @@
 // The window on the real MCI library and libmpv (null audio output): started with a clip as its
 // argument, it plays it, shows its progress and stops at the end of the one-item list.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "PlayerHarness.h"
+#include "SilentListener.h"
 
 namespace {
 
@@ -82,27 +79,13 @@ TEST_F(RealPlayTest, ArgumentWithBlanksIsOneEntryWithoutQuotes) {
 // its list), a row chosen meanwhile plays after the share's entry has failed with the usual
 // message, and nothing is played twice or skipped.
 TEST_F(RealPlayTest, TheWindowAnswersWhileAShareDoesNot) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(445);
-    inet_pton(AF_INET, "127.0.0.14", &at.sin_addr);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        listen(listener, 8) != 0) {
-        close(listener);
-        GTEST_SKIP() << "cannot listen on 127.0.0.14:445 here";
-    }
+    SilentListener share("127.0.0.14", 445);
+    if (!share.listening()) GTEST_SKIP() << "cannot listen on 127.0.0.14:445 here";
     const std::string remote = "\\\\127.0.0.14\\SHARE\\silent.mp3";
     start({remote, clip("tone2s.mp3")});
 
     // The open has reached the peer; the window's event loop runs on meanwhile.
-    int peer = -1;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            if (peer < 0) peer = accept(listener, nullptr, nullptr);
-            return peer >= 0;
-        },
-        5000ms));
+    ASSERT_TRUE(runUntil([&] { return share.accepted(); }, 5000ms));
     EXPECT_TRUE(engine->trackOpening());
     window->ListBox->SetItemIndex(1);
     window->ListBoxClick();
@@ -110,8 +93,7 @@ TEST_F(RealPlayTest, TheWindowAnswersWhileAShareDoesNot) {
     EXPECT_TRUE(engine->trackOpening());
     EXPECT_TRUE(dialogs.messages.empty());
 
-    close(peer);
-    close(listener);
+    share.close();
     ASSERT_TRUE(runUntil([&] { return engine->trackOpen(); }, 15000ms));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].toStdString(), "有错误，媒体格式不对或路径不对");

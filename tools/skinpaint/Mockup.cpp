@@ -38,10 +38,10 @@ void paintMainWithWidgets(QPainter& p, int scale) {
     drawOutline(p, hint, QColor(0x20, 0, 0x20));
     text(p, hint, QStringLiteral("VARIVARODO"), hei, Qt::white, Qt::AlignCenter);
 
-    text(p, overlayRect("Label3"), QCoreApplication::translate("TVP2", "当前 ") + "0:1:23",
-         hei, Qt::white, Qt::AlignLeft);
-    text(p, overlayRect("Label4"), QCoreApplication::translate("TVP2", "总时 ") + "0:3:45",
-         hei, Qt::white, Qt::AlignLeft);
+    text(p, overlayRect("Label3"), QCoreApplication::translate("TVP2", "当前 ") + "0:1:23", hei,
+         Qt::white, Qt::AlignLeft);
+    text(p, overlayRect("Label4"), QCoreApplication::translate("TVP2", "总时 ") + "0:3:45", hei,
+         Qt::white, Qt::AlignLeft);
     text(p, overlayRect("showname"), QStringLiteral("春江花月夜.mp3"), skinFont(12, true),
          Qt::white, Qt::AlignRight);
     const PixelRect& abar = overlayRect("Abar");
