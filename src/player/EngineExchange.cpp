@@ -10,6 +10,7 @@
 // an answer only while a request of ours to the address it came from is pending, and only when it
 // is "NoneFile" or a UNC path: otherwise any host on the LAN could wipe the user's playlist and
 // make the player open a path of its choosing, a local device included.
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -54,24 +55,64 @@ void PlayerEngine::buildNetwork() {
     tcpS_->Loaded();
 }
 
+// The share is made off the GUI thread: the service runs a program and the old share needs a
+// moment to go before its name is reused, and the window would stand still meanwhile. The mark
+// and the port move at once; a click while the share is being made waits for nothing and does
+// nothing.
 void PlayerEngine::toggleBroadcast(Changes& changes) {
-    if (MP.FileName.empty()) return;
-    if (!broadcasting_) {
-        // Checked first, so that a folder no guest can read is never offered at all.
-        if (auto problem = guestAccessProblem(folderPart(MP.FileName), fileNamePart(MP.FileName))) {
-            changes.notices.push_back({problem->need.empty() ? Notice::Kind::GuestCannotReach
-                                                             : Notice::Kind::GuestCannotRead,
-                                       problem->path, problem->need, 0});
-            return;
-        }
-    }
-    setBroadcastMark(!broadcasting_);
-    if (broadcasting_ && !shareMediaFolder(changes)) setBroadcastMark(false);
-    if (!broadcasting_) {
-        removeShare();
+    if (MP.FileName.empty() || sharing_) return;
+    if (broadcasting_) {
+        setBroadcastMark(false);
         netpath_.clear();
+        exchange_->setOffered(netpath_);
+        shareCalls_.start([this] { removeShare(); });
+        return;
     }
-    exchange_->setOffered(netpath_);
+    // Checked first, so that a folder no guest can read is never offered at all.
+    if (auto problem = guestAccessProblem(folderPart(MP.FileName), fileNamePart(MP.FileName))) {
+        changes.notices.push_back(
+            {problem->need.empty() ? Notice::Kind::GuestCannotReach : Notice::Kind::GuestCannotRead,
+             problem->path, problem->need, 0});
+        return;
+    }
+    setBroadcastMark(true);
+    sharing_ = true;
+    shareCalls_.start([this, file = MP.FileName] {
+        const std::string folder = folderPart(file);
+        removeShare();
+        QThread::msleep(500);  // lets the server drop the old share before the name is reused
+        const uint32_t status =
+            services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark,
+                                     STYPE_DISKTREE, SHI50F_RDONLY | SHI50F_SYSTEM, "", "");
+        const std::string netpath =
+            status == NERR_Success
+                ? "\\\\" + computerName() + "\\" + kShareName + "\\" + fileNamePart(file)
+                : std::string();
+        QMetaObject::invokeMethod(
+            this, [this, file, status, netpath] { folderShared(file, status, netpath); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlayerEngine::settleShareCalls() {
+    do {
+        shareCalls_.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (sharing_ || shareCalls_.activeThreadCount() > 0);
+}
+
+void PlayerEngine::folderShared(const std::string& file, uint32_t status,
+                                const std::string& netpath) {
+    sharing_ = false;
+    apply([&](Changes& changes) {
+        netpath_ = netpath;
+        if (status != NERR_Success) {
+            setBroadcastMark(false);
+            changes.notices.push_back({Notice::Kind::ShareFailed, folderPart(file), {}, status});
+            shareCalls_.start([this] { removeShare(); });
+        }
+        exchange_->setOffered(netpath_);
+    });
 }
 
 // The mark and the port that goes with it: 8888 answers requests, 8889 takes answers.
@@ -123,26 +164,11 @@ void PlayerEngine::receiveAnswer(const std::string& line, const std::string& pee
     });
 }
 
-// Nothing to remove is the usual case; anything else is worth a line.
+// Nothing to remove is the usual case; anything else is worth a line. On the share calls' thread,
+// or at the end once that thread is done.
 void PlayerEngine::removeShare() {
     const uint32_t status = services_.share.DelShare(nullptr, kShareName);
     if (status != NERR_Success && status != NERR_NetNameNotFound) {
         qCInfo(lcPlayer, "share %s not removed: status %u", kShareName, status);
     }
-}
-
-bool PlayerEngine::shareMediaFolder(Changes& changes) {
-    const std::string folder = folderPart(MP.FileName);
-    removeShare();
-    QThread::msleep(500);  // lets the server drop the old share before the name is reused
-    const uint32_t status =
-        services_.share.AddShare(nullptr, folder.c_str(), kShareName, kShareRemark, STYPE_DISKTREE,
-                                 SHI50F_RDONLY | SHI50F_SYSTEM, "", "");
-    if (status != NERR_Success) {
-        netpath_.clear();
-        changes.notices.push_back({Notice::Kind::ShareFailed, folder, {}, status});
-        return false;
-    }
-    netpath_ = "\\\\" + computerName() + "\\" + kShareName + "\\" + fileNamePart(MP.FileName);
-    return true;
 }

@@ -77,6 +77,7 @@ PlayerEngine::PlayerEngine(EngineServices services)
                 this, [this, ticket, tags = std::move(tags)]() mutable { tagsRead(ticket, tags); },
                 Qt::QueuedConnection);
         });
+    shareCalls_.setMaxThreadCount(1);
     buildNetwork();
 }
 
@@ -88,7 +89,9 @@ PlayerEngine::~PlayerEngine() {
     if (opening_) MP.CancelOpen();
     // From here no connection thread posts to the engine, and answers being sent are cut.
     exchange_->detach();
-    // A broadcast share left behind would stay readable by every guest of the LAN.
+    // A share still being made lands first; one left behind would stay readable by every guest
+    // of the LAN.
+    shareCalls_.waitForDone();
     if (broadcasting_) removeShare();
     tcpS_.reset();  // returns once every handler has returned
     tcpC_.reset();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QThreadPool>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -91,6 +92,8 @@ class PlayerEngine : public QObject {
     AudioChannel channel() const { return channel_; }
     SampleRateMark sampleRate() const { return rate_; }
     bool broadcasting() const { return broadcasting_; }
+    // The folder is being shared for the broadcast mark just set; netPath() follows.
+    bool sharing() const { return sharing_; }
     const std::string& netPath() const { return netpath_; }  // offered to peers; empty: none
     const std::string& appPath() const { return apppath_; }  // the program's folder, with "/"
     const std::string& programPath() const { return programPath_; }
@@ -156,6 +159,9 @@ class PlayerEngine : public QObject {
     // ---- The broadcast exchange --------------------------------------------------------------
     // Asks `host` for its file, off the GUI thread; the answer arrives on the server.
     void receiveFrom(const std::string& host);
+    // Waits until the share calls asked for so far are done and their outcome is shown: for a
+    // test, or a caller that must know the share is in place before it goes on.
+    void settleShareCalls();
     // On a connection thread of the server: answers a request, or carries an answer over.
     void TcpSAccept(TTcpServer& Sender, TCustomIpClient& ClientSocket);
     // A peer's answer from `peer`, on the GUI thread: its path becomes the list and plays, or
@@ -227,7 +233,7 @@ class PlayerEngine : public QObject {
     void buildNetwork();
     void toggleBroadcast(Changes& changes);
     void setBroadcastMark(bool on);
-    bool shareMediaFolder(Changes& changes);
+    void folderShared(const std::string& file, uint32_t status, const std::string& netpath);
     void removeShare();
 
     EngineServices services_;
@@ -246,6 +252,7 @@ class PlayerEngine : public QObject {
     AudioChannel channel_ = AudioChannel::Stereo;
     SampleRateMark rate_ = SampleRateMark::Hz44100;
     bool broadcasting_ = false;
+    bool sharing_ = false;
     std::string netpath_;
     std::string apppath_;
     std::string programPath_;
@@ -268,6 +275,9 @@ class PlayerEngine : public QObject {
     std::shared_ptr<ExchangeLink> exchange_;
     std::unique_ptr<TTcpClient> tcpC_;
     std::unique_ptr<TTcpServer> tcpS_;
+    // The share service's calls (a program each, and a pause before a name is reused), one at a
+    // time and in order, off the GUI thread.
+    QThreadPool shareCalls_;
 };
 
 // The text after the path's last separator, "/" or "\" (a UNC path from a peer uses "\").

@@ -90,6 +90,7 @@ class BroadcastingTest : public PlayerTest {
         tick();
         ASSERT_EQ(engine->MP.FileName, track);
         window->N_SendClick();
+        engine->settleShareCalls();
         ASSERT_TRUE(window->N_Send->isChecked());
         ASSERT_TRUE(engine->TcpS().IsListening());
     }

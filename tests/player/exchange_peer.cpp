@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
                 pending.erase(0, end + 1);
                 if (line == "send") {
                     runHandler([&] { window.N_SendClick(); });
+                    engine.settleShareCalls();
                     say("netpath", engine.netPath());
                 } else if (line.rfind("receive ", 0) == 0) {
                     dialogs.inputs.push_back(QString::fromStdString(line.substr(8)));

@@ -78,8 +78,11 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
     const std::string folder = track.substr(0, track.size() - std::string("Track One.MP3").size());
     openTrack(track);
     window->N_SendClick();
-    EXPECT_TRUE(window->N_Send->isChecked());
+    EXPECT_TRUE(window->N_Send->isChecked());  // at once; the share follows off this thread
+    EXPECT_TRUE(engine->sharing());
     EXPECT_EQ(engine->TcpS().LocalPort(), "8888");
+    engine->settleShareCalls();
+    EXPECT_FALSE(engine->sharing());
     EXPECT_TRUE(engine->TcpS().IsListening());
     ASSERT_EQ(share.calls.size(), 2u);
     EXPECT_EQ(share.calls[0].what, "del");
@@ -113,6 +116,7 @@ TEST_F(ExchangeTest, BroadcastSharesTheFolderAndAnswersOnlyTheExactRequest) {
 
     // The second "广播": back on 8889, the share deleted, nothing offered.
     window->N_SendClick();
+    engine->settleShareCalls();
     EXPECT_FALSE(window->N_Send->isChecked());
     EXPECT_EQ(engine->TcpS().LocalPort(), "8889");
     EXPECT_TRUE(engine->TcpS().IsListening());

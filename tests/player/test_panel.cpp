@@ -278,6 +278,41 @@ TEST_F(PanelTest, MenuItemsAsDesigned) {
     }
 }
 
+// The engine reports milliseconds; the window shows the designed texts and the marker's place,
+// rounded half to even.
+TEST_F(PanelTest, ProgressShowsTimeTextPercentAndMarker) {
+    playFirstTrack();
+    struct Case {
+        int32_t position;
+        const char* time;
+        const char* caption;
+        int left;
+    };
+    const Case cases[] = {
+        {125, "当前 0:0:0", "12%", 157},   // 0.125: 12.5 -> 12, 156.875 -> 157
+        {375, "当前 0:0:0", "38%", 191},   // 0.375: 37.5 -> 38, 190.625 -> 191
+        {500, "当前 0:0:0", "50%", 208},   // 0.5: 207.5 -> 208
+        {999, "当前 0:0:0", "100%", 275},  // 99.9 -> 100
+        {0, "当前 0:0:0", "0%", 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        mci.current()->position = c.position;
+        tick();
+        EXPECT_EQ(label(window->Label3), c.time);
+        EXPECT_EQ(label(window->Abar), c.caption);
+        EXPECT_EQ(window->Abar->x(), c.left);
+    }
+}
+
+TEST(TimeTextTest, HoursMinutesSecondsWithoutLeadingZeros) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "0:0:0"},         {999, "0:0:0"},     {59999, "0:0:59"},  {60000, "0:1:0"},
+        {3599999, "0:59:59"}, {3600000, "1:0:0"}, {3725000, "1:2:5"},
+    };
+    for (const auto& [ms, text] : cases) EXPECT_EQ(TimeText(ms), text) << ms;
+}
+
 }  // namespace
 
 VURO_PLAYER_TEST_MAIN()

@@ -21,8 +21,8 @@ class SilentListener {
         at.sin_family = AF_INET;
         at.sin_port = htons(static_cast<uint16_t>(port));
         ::inet_pton(AF_INET, host.c_str(), &at.sin_addr);
-        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-                     ::listen(fd_, 8) == 0;
+        listening_ =
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd_, 8) == 0;
     }
     ~SilentListener() { close(); }
     SilentListener(const SilentListener&) = delete;
