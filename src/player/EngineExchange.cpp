@@ -94,6 +94,10 @@ void PlayerEngine::toggleBroadcast(Changes& changes) {
     });
 }
 
+void PlayerEngine::removeLeftoverShare() {
+    shareCalls_.start([this] { ::removeLeftoverShare(services_.share); });
+}
+
 void PlayerEngine::settleShareCalls() {
     do {
         shareCalls_.waitForDone();

@@ -159,6 +159,9 @@ class PlayerEngine : public QObject {
     // ---- The broadcast exchange --------------------------------------------------------------
     // Asks `host` for its file, off the GUI thread; the answer arrives on the server.
     void receiveFrom(const std::string& host);
+    // Removes the share a player of this computer left behind (see removeLeftoverShare), among
+    // the share calls, off the GUI thread.
+    void removeLeftoverShare();
     // Waits until the share calls asked for so far are done and their outcome is shown: for a
     // test, or a caller that must know the share is in place before it goes on.
     void settleShareCalls();

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         // The window is shown first, so that a file that cannot be opened is told over it.
         if (engine.Tm1Enabled()) runHandler([&] { engine.Tm1Timer(); });
         // After the first sound has started: asks the share service, which takes a moment.
-        QTimer::singleShot(0, &window, [&share] { removeLeftoverShare(share); });
+        QTimer::singleShot(0, &engine, [&engine] { engine.removeLeftoverShare(); });
         status = app.exec();
     }
     closeAllMediaDevices();
