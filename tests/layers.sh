@@ -36,6 +36,17 @@ forbid net 'player/|media/|mci/|share/|platform/' "the endpoints stand alone"
 forbid share 'player/|media/|mci/|net/' "the share is below the player"
 forbid platform 'player/|media/|mci/|net/|share/' "the platform is the lowest layer"
 
+# The player engine holds the player's state without a window: no widget, no skin geometry, no
+# shown text; the window turns its reports into those.
+engine_files=("$src"/player/PlayerEngine.* "$src"/player/Engine*.* "$src"/player/BeatTimer.* \
+              "$src"/player/PlayerCommands.h)
+hits=$(grep -nE "^#include [<\"]($widgets|QtGui|QGuiApplication|player/TVP2|player/Texts|player/SkinWidgets|platform/skin/)" "${engine_files[@]}" || true)
+if [ -n "$hits" ]; then
+    echo "the player engine must not include widgets, the skin or the shown texts:" >&2
+    echo "$hits" >&2
+    status=1
+fi
+
 # The target graph of the program alone (no tests, no benchmarks), from a configure of its own.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,11 +3,7 @@
 // only while a track is open, and so on) are the engine's, never the sender's.
 #pragma once
 
-#include <Qt>
-#include <optional>
-#include <span>
-
-#include "platform/skin/SkinLayout.h"
+#include <cstdint>
 
 enum class PlayerCommand {
     Play,
@@ -31,13 +27,3 @@ enum class PlayerCommand {
 
 // How far SeekBack and SeekForward move.
 inline constexpr int32_t kSeekStepMs = 5000;
-
-// The command a region of the main picture sends when pressed; none for the regions the window
-// serves itself (open, playlist, minimise, close, the seek bar).
-std::optional<PlayerCommand> commandForRegion(RegionId region);
-
-struct KeyBinding {
-    Qt::Key key;
-    PlayerCommand command;
-};
-std::span<const KeyBinding> keyBindings();

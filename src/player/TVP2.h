@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/skin/SkinLayout.h"
+#include "player/CommandBindings.h"
 #include "player/Dialogs.h"
 #include "player/PlayerEngine.h"
 #include "player/SkinWidgets.h"

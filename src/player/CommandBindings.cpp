@@ -1,4 +1,4 @@
-#include "player/PlayerCommands.h"
+#include "player/CommandBindings.h"
 
 std::optional<PlayerCommand> commandForRegion(RegionId region) {
     switch (region) {
