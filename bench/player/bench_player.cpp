@@ -164,29 +164,12 @@ struct Services {
     BenchDialogs dialogs;
 };
 
-// The engine's timers as the event loop gives them, with Tm1's own timer in reach of the tick
-// timing's event filter.
-class BenchTimer : public BeatTimer {
-  public:
-    explicit BenchTimer(std::chrono::milliseconds interval) {
-        timer.setInterval(interval);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (onBeat) onBeat();
-        });
-    }
-    void start() override {
-        if (!timer.isActive()) timer.start();
-    }
-    void stop() override { timer.stop(); }
-    bool isActive() const override { return timer.isActive(); }
-    QTimer timer;
-};
-
 QTimer* tm1 = nullptr;
 
+// The engine's timers, with Tm1's own in reach of the tick timing's event filter.
 std::unique_ptr<BeatTimer> benchTimer(std::chrono::milliseconds interval) {
-    auto made = std::make_unique<BenchTimer>(interval);
-    if (!tm1) tm1 = &made->timer;  // the engine makes Tm1 first
+    auto made = std::make_unique<EventLoopTimer>(interval);
+    if (!tm1) tm1 = &made->timer();  // the engine makes Tm1 first
     return made;
 }
 

@@ -67,6 +67,14 @@ struct OwnEngine {
         shown.watch(engine);
     }
     ~OwnEngine() { QCoreApplication::processEvents(); }
+    // Started with `entries` as the list, looping or not, and playing `row`.
+    void playFrom(std::vector<std::string> entries, int row, bool loop) {
+        engine.start({});
+        engine.replaceList(std::move(entries));
+        if (loop) engine.run(PlayerCommand::ToggleLoop);
+        engine.selectRow(row);
+        tick();
+    }
     // One beat of Tm1: none while it is stopped.
     void tick() {
         if (engine.Tm1Enabled()) engine.Tm1Timer();
@@ -160,11 +168,7 @@ TEST_F(EngineTest, PreviousAndNextStepAndClamp) {
         OwnEngine row(kLengths);
         FakeMci& fresh = row.mci;
         PlayerEngine& one = row.engine;
-        one.start({});
-        one.replaceList({"/m/a.mp3", "/m/b.mp3"});
-        if (c.loop) one.run(PlayerCommand::ToggleLoop);
-        one.selectRow(c.startItem);
-        row.tick();
+        row.playFrom({"/m/a.mp3", "/m/b.mp3"}, c.startItem, c.loop);
         ASSERT_TRUE(one.trackOpen());
         c.previous ? one.run(PlayerCommand::Previous) : one.run(PlayerCommand::Next);
         EXPECT_EQ(one.stepDir(), c.previous ? -1 : 1);
@@ -423,11 +427,7 @@ TEST_F(EngineTest, TheNextEntryIsCuedThroughEveryChange) {
         OwnEngine row(kLengths);
         FakeMci& fresh = row.mci;
         PlayerEngine& one = row.engine;
-        one.start({});
-        one.replaceList({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"});
-        if (c.loop) one.run(PlayerCommand::ToggleLoop);
-        one.selectRow(c.startRow);
-        row.tick();
+        row.playFrom({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}, c.startRow, c.loop);
         ASSERT_TRUE(one.trackOpen());
         if (c.change) c.change(one);
         EXPECT_EQ(fresh.currentCue(), c.cued);
