@@ -290,8 +290,20 @@ std::condition_variable runningChanged;
 int runningOpens = 0;
 
 void discardOpened(BackgroundOpen& open) {
+    if (!open.prepared.slot) return;
     if (open.error == 0) open.prepared.slot->device->close(false);
     open.prepared.slot.reset();
+}
+
+void landOpen(DWORD ticket);
+
+DWORD nextTicket() { return ++lastTicket == 0 ? ++lastTicket : lastTicket; }
+
+void landLater(DWORD ticket) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
+    }
 }
 
 // Back on the GUI thread with the engine's answer.
@@ -319,6 +331,28 @@ void landOpen(DWORD ticket) {
     if (open->done) open->done(open->error, id);
 }
 
+// An engine already playing the element, taken over once it has loaded it: the open runs on
+// this thread, but only when the engine says it is ready, so that nothing waits for the load.
+DWORD adoptWhenReady(std::shared_ptr<BackgroundOpen> open) {
+    const DWORD ticket = nextTicket();
+    open->finished = true;  // no thread holds it
+    backgroundOpens[ticket] = open;
+    open->prepared.slot->device->whenReadyToTakeOver([ticket] {
+        // Not from inside the device's own event handling, which a failed open would destroy.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ticket] {
+                auto it = backgroundOpens.find(ticket);
+                if (it == backgroundOpens.end()) return;
+                BackgroundOpen& open = *it->second;
+                if (!open.cancelled && open.prepared.slot) open.error = runOpen(open.prepared);
+                landOpen(ticket);
+            },
+            Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
 void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
     {
         std::lock_guard guard(runningLock);
@@ -332,10 +366,7 @@ void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
         open->prepared.request.reader.reset();
         open->finished = true;
         open.reset();  // the GUI thread's table keeps it: what it holds goes there
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
-        }
+        landLater(ticket);
         std::lock_guard guard(runningLock);
         --runningOpens;
         runningChanged.notify_all();
@@ -599,7 +630,12 @@ DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done)
         if (done) done(error, 0);
         return 0;
     }
-    if (open->prepared.adopted || !QCoreApplication::instance()) {
+    const bool app = QCoreApplication::instance() != nullptr;
+    if (open->prepared.adopted && app && !open->prepared.slot->device->readyToTakeOver()) {
+        open->done = std::move(done);
+        return adoptWhenReady(std::move(open));
+    }
+    if (open->prepared.adopted || !app) {
         // A parked engine is this thread's, and it goes when the event loop runs next.
         MCIERROR error = runOpen(open->prepared);
         const MCIDEVICEID id = error ? 0 : finishOpen(open->prepared);
@@ -607,7 +643,7 @@ DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done)
         return 0;
     }
     open->done = std::move(done);
-    const DWORD ticket = ++lastTicket == 0 ? ++lastTicket : lastTicket;
+    const DWORD ticket = nextTicket();
     backgroundOpens[ticket] = open;
     runInBackground(ticket, std::move(open));
     return ticket;
@@ -618,6 +654,11 @@ void mciCancelOpen(DWORD ticket) {
     if (it == backgroundOpens.end()) return;
     it->second->cancelled = true;
     it->second->done = nullptr;
+    if (it->second->prepared.adopted) {
+        // Its engine sounds already: silent at once, not when it would have been ready.
+        discardOpened(*it->second);
+        landLater(ticket);
+    }
 }
 
 bool mciCueTaken(MCIDEVICEID device) {

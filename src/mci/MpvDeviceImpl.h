@@ -73,6 +73,8 @@ class MpvDevice final : public Device {
     MCIERROR cue(std::unique_ptr<OpenRequest> request) override;
     bool cueTaken() const override { return handedOver_; }
     std::unique_ptr<Device> takeCued() override;
+    bool readyToTakeOver() override;
+    void whenReadyToTakeOver(std::function<void()> ready) override;
 
     void onWakeup() {
         wakeup_.queued = false;
@@ -83,9 +85,13 @@ class MpvDevice final : public Device {
     static void wakeupCallback(void* data);
     // From any thread: the device with this serial, if it still lives, drains on the GUI thread.
     static void wakeLater(uint64_t serial);
+    // The same after `delay`; GUI thread only.
+    static void wakeLater(uint64_t serial, std::chrono::milliseconds delay);
     void queueWakeup() { wakeupCallback(&wakeup_); }
 
     void drain();
+    // What follows every drain: the cue tended, an end reported, a waiting take-over answered.
+    void settle();
     void handle(const mpv_event& event);
     void endOfEntry(const mpv_event_end_file& end);
     // Cued elements (MpvCue.cpp).
@@ -94,7 +100,9 @@ class MpvDevice final : public Device {
     void dropCue();
     void withdrawCue();
     MCIERROR skipToCue();
-    MCIERROR reclaim();
+    void silenceCue();
+    MCIERROR reclaim(DWORD to, bool wait);
+    void offerTakeOver();
     void handOver();
     bool cueHeard();
     MCIERROR takeOver(DeviceEvents& events);
@@ -143,10 +151,16 @@ class MpvDevice final : public Device {
     bool cueLoaded_ = false;               // ... and has loaded the cue
     bool cueFailed_ = false;               // ... which it then could not play
     std::optional<DWORD> handedLengthMs_;  // this device's length, kept once the engine moved on
+    // A device handed over by takeCued(): when its open stops waiting for the element's load, and
+    // who waits for that.
+    Clock::time_point takeOverBy_;
+    std::function<void()> takeOverReady_;
     DeviceEvents* events_ = nullptr;
     std::string driverFile_;
 
     State state_ = State::NotReady;
+    // The element is loaded. False in an open device only while it loads its element again
+    // (reclaim), when the engine cannot seek yet.
     bool loaded_ = false;
     bool restarted_ = false;  // the last load or seek has completed
     int loadError_ = 0;
