@@ -137,9 +137,10 @@ TEST_F(HeldShare, AnOpenTakesOverAnEngineStillLoadingTheElementWhenItHasLoadedIt
     Answer answer;
     MCI_OPEN_PARMS parms;
     parms.lpstrElementName = cue.c_str();
-    const DWORD ticket = mciOpenInBackground(
-        MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
-        [&answer](MCIERROR error, MCIDEVICEID device) { answer = {true, error, device}; });
+    const DWORD ticket = mciOpenInBackground(MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
+                                             [&answer](MCIERROR error, MCIDEVICEID device) {
+                                                 answer = {true, error, device};
+                                             });
     EXPECT_NE(ticket, 0u);
     EXPECT_FALSE(answer.came);  // the load is still held up
     runFor(300ms);
@@ -166,9 +167,10 @@ TEST_F(HeldShare, AGivenUpTakeOverSilencesTheEngineAndNeverAnswers) {
     Answer answer;
     MCI_OPEN_PARMS parms;
     parms.lpstrElementName = cue.c_str();
-    const DWORD ticket = mciOpenInBackground(
-        MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
-        [&answer](MCIERROR error, MCIDEVICEID device) { answer = {true, error, device}; });
+    const DWORD ticket = mciOpenInBackground(MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
+                                             [&answer](MCIERROR error, MCIDEVICEID device) {
+                                                 answer = {true, error, device};
+                                             });
     ASSERT_NE(ticket, 0u);
     mciCancelOpen(ticket);
     relay_.hold(false);
