@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
         // timer interval after: the first tick is brought forward, the later ones keep Tm1's beat.
         // The window is shown first, so that a file that cannot be opened is told over it.
         if (window.Tm1Enabled()) runHandler([&] { window.Tm1Timer(); });
-        // After the first sound has started: asks the share service, which takes a moment.
-        QTimer::singleShot(0, &window, [&share] { removeLeftoverShare(share); });
+        // After the first sound has started: asks the share service, which runs a program and
+        // waits for it. The first open lands through the event loop, which this would hold up.
+        QTimer::singleShot(2000, &window, [&share] { removeLeftoverShare(share); });
         status = app.exec();
     }
     closeAllMediaDevices();
