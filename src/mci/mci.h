@@ -287,3 +287,9 @@ using MciOpenDone = std::function<void(MCIERROR error, MCIDEVICEID device)>;
 DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done);
 // `done` of that open is never called, and a device it opens is closed at once.
 void mciCancelOpen(DWORD ticket);
+// Starts, on a thread of its own, the open by element of `elementName` that the caller expects
+// to ask for soon (the file a program was started with), so that it runs while the caller does
+// other work. The next mciOpenInBackground by element of the same name and type takes it over,
+// answered at once if it is done, else when it is; any other open gives it up, and so does the
+// passing of ten seconds. Nothing is reported for it until it is taken over.
+void mciOpenAhead(const char* elementName);

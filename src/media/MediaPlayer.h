@@ -67,6 +67,9 @@ class SystemMciLayer : public MciLayer {
 
 // Closes every device still open, at the end of the program (never from static destructors).
 void closeAllMediaDevices();
+// Starts opening `fileName` while the program does other work; the component's next open of
+// that file (by extension) takes it over.
+void openMediaAhead(const std::string& fileName);
 
 // Raised when a device cannot be opened, and when an operation needs an open device and none is.
 class EMCIDeviceError : public std::runtime_error {

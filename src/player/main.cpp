@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
+        // The first file opens while the window is made.
+        if (!playlistNamed && !files.empty()) openMediaAhead(files.front());
         installLanguage(chooseLanguage());
         SystemMciLayer mci;
         PulseWaveOutVolume volume;
