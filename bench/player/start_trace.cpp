@@ -66,8 +66,8 @@ struct mpv_handle;
 
 xcb_void_cookie_t xcb_map_window(xcb_connection_t* c, uint32_t window) {
     note("window");
-    static const auto fn = real<xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t)>(
-        "xcb_map_window");
+    static const auto fn =
+        real<xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t)>("xcb_map_window");
     return fn(c, window);
 }
 
