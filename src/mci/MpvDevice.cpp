@@ -201,10 +201,13 @@ void MpvDevice::handle(const mpv_event& event) {
             recordEngineLog(msg->level, msg->prefix, msg->text);
             break;
         }
+        case MPV_EVENT_START_FILE:
+            loadingEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+            break;
         case MPV_EVENT_FILE_LOADED:
             if (handedOver_) {
                 cueLoaded_ = true;
-            } else {
+            } else if (ownLoad()) {
                 loaded_ = true;
             }
             break;
@@ -212,7 +215,7 @@ void MpvDevice::handle(const mpv_event& event) {
             observed(*static_cast<const mpv_event_property*>(event.data));
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
-            if (handedOver_) break;
+            if (handedOver_ || !ownLoad()) break;
             restarted_ = true;
             if (state_ == State::Seeking) state_ = State::Stopped;
             break;

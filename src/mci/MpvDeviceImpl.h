@@ -107,6 +107,9 @@ class MpvDevice final : public Device {
     bool cueHeard();
     MCIERROR takeOver(DeviceEvents& events);
     void observed(const mpv_event_property& property);
+    // Whether what the engine loads now is this device's media, not a cue it played on into
+    // before loading them again (reclaim). Unknown (a device handed over mid-load) counts as ours.
+    bool ownLoad() const { return loadingEntry_ == 0 || loadingEntry_ == entryId_; }
     void checkEnd();
     MCIERROR halt(State state);
     MCIERROR startPlaying();
@@ -134,8 +137,9 @@ class MpvDevice final : public Device {
     Wakeup wakeup_;
     mpv_handle* ctx_ = nullptr;
     std::shared_ptr<ElementStreams> streams_;
-    std::string uri_;      // of the element this device plays
-    int64_t entryId_ = 0;  // its entry in the engine's playlist
+    std::string uri_;           // of the element this device plays
+    int64_t entryId_ = 0;       // its entry in the engine's playlist
+    int64_t loadingEntry_ = 0;  // the entry the engine last began to load
 
     // The element played on into: checked on a thread of its own, then added to the engine's
     // playlist after this device's media, which libmpv goes on into when they end.
