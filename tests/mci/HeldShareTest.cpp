@@ -190,16 +190,19 @@ TEST_F(HeldShare, ASeekBackIntoMediaTheEngineLeftAnswersAtOnceAndPlaysOnceLoaded
     EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 500u);
     EXPECT_EQ(status(id, MCI_STATUS_LENGTH), length);
+    // Another seek while the element is still on its way goes there instead.
+    ASSERT_EQ(seek(id, 1000), 0u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1000u);
     // A play meanwhile starts where the device stands, once the element is there again.
     RecordingTarget target;
     ASSERT_EQ(play(id, MCI_NOTIFY, target.callback()), 0u);
     EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
     runFor(300ms);
-    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 500u);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 1000u);
     EXPECT_TRUE(target.received.empty());
 
     relay_.hold(false);
-    ASSERT_TRUE(runUntil([&] { return status(id, MCI_STATUS_POSITION) > 600; }, 5000ms));
+    ASSERT_TRUE(runUntil([&] { return status(id, MCI_STATUS_POSITION) > 1100; }, 5000ms));
     ASSERT_TRUE(target.waitForCount(1, 5000ms));
     EXPECT_EQ(target.received[0], (Notification{MCI_NOTIFY_SUCCESSFUL, id}));
     EXPECT_TRUE(mciCueTaken(id));  // and played on again at the end
