@@ -7,7 +7,9 @@
 #   bench/run.sh [BUILD_DIR]       default: build-bench-release beside this folder
 #
 # Environment: VURO_BENCH_ROUNDS (60 s rounds, default 3), VURO_BENCH_STARTS (start-up runs of
-# each player, default 7), VURO_BENCH_SECONDS (length of the long clips, default 60).
+# each player, default 7), VURO_BENCH_SECONDS (length of the long clips, default 60),
+# VURO_BENCH_PARTS (the parts to run, default all of them: steady start handover joins ticks
+# others; figures of the parts left out print as nan).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -24,6 +26,9 @@ build=$(mkdir -p "${1:-$root/build-bench-release}" && cd "${1:-$root/build-bench
 rounds=${VURO_BENCH_ROUNDS:-3}
 starts=${VURO_BENCH_STARTS:-7}
 seconds=${VURO_BENCH_SECONDS:-60}
+parts=" ${VURO_BENCH_PARTS:-steady start handover joins ticks others} "
+parts=${parts//,/ }
+part() { [[ $parts == *" $1 "* ]]; }
 began=$(date +%s.%N)
 log() { printf '%s  %s\n' "$(date +%T)" "$*" >&2; }
 
@@ -46,7 +51,7 @@ for attempt in 1 2 3; do
     sleep 60
 done
 [ "$configured" = 1 ] || { cat "$build/configure.log" >&2; exit 1; }
-targets="vuro bench_launch bench_player"
+targets="vuro bench_launch bench_player bench_start_trace"
 # The list is read whole first: grep -q would end the pipe early, and pipefail would count
 # ninja's broken pipe as a failure.
 known_targets=$(ninja -C "$build" -t targets all 2>/dev/null || true)
@@ -168,6 +173,7 @@ play_mp3() {  # play_mp3 KEY: one player on its own sink, measured
     esac
 }
 for r in $(seq "$rounds"); do
+    part steady || break
     log "round $r/$rounds: ${seconds} s MP3 in the player, mpv and Audacious (-H and window), loaded"
     recorders=() launchers=() samplers=()
     for k in $players_all; do
@@ -247,24 +253,27 @@ for k in vuro mpv audh audw; do
 done
 pactl set-default-sink test_sink
 for r in $(seq "$rounds"); do
+    part steady || break
     log "round $r/$rounds: ${seconds} s MP3 on PulseAudio sinks with rewinds, loaded"
     steady_elsewhere rewinds
 done
+if part steady; then
+    unset PULSE_SERVER
+    "$root/tests/support/pipewire-start.sh" "$work/pw" >/dev/null
+    export PULSE_SERVER=unix:$work/pw/pulse/native
+    for k in vuro mpv audh; do pactl load-module module-null-sink sink_name="bench_$k" >/dev/null; done
+    for r in $(seq "$rounds"); do
+        log "round $r/$rounds: ${seconds} s MP3 on PipeWire (pipewire-pulse), loaded"
+        steady_elsewhere pipewire
+    done
+    unset PULSE_SERVER
+    "$root/tests/support/pipewire-stop.sh" "$work/pw" >/dev/null 2>&1 || true
+fi
 unset PULSE_SERVER
-"$root/tests/support/pipewire-start.sh" "$work/pw" >/dev/null
-export PULSE_SERVER=unix:$work/pw/pulse/native
-for k in vuro mpv audh; do pactl load-module module-null-sink sink_name="bench_$k" >/dev/null; done
-for r in $(seq "$rounds"); do
-    log "round $r/$rounds: ${seconds} s MP3 on PipeWire (pipewire-pulse), loaded"
-    steady_elsewhere pipewire
-done
-unset PULSE_SERVER
-"$root/tests/support/pipewire-stop.sh" "$work/pw" >/dev/null 2>&1 || true
 
 # ---- 2. start to the first sound written ----------------------------------------------------
 # Both write their sound to a WAV file; the figure is the time from the fork to the first byte
 # of sound in it. The order alternates so that a drift of the machine's load favours neither.
-log "start to first audio: $starts runs of each"
 first_vuro() {
     VURO_MCI_AO="pcm:$wavs/vuro.wav" "$launch" first-audio "$wavs/vuro.wav" 20 -- "$vuro" "$mp3" \
         2>/dev/null >>"$work/first.vuro" || true
@@ -273,9 +282,25 @@ first_mpv() {
     "$launch" first-audio "$wavs/mpv.wav" 20 -- "${mpv_base[@]}" --no-video --ao=pcm \
         --ao-pcm-file="$wavs/mpv.wav" "$mp3" >>"$work/first.mpv" || true
 }
-for i in $(seq "$starts"); do
-    if [ $((i % 2)) = 1 ]; then first_vuro; first_mpv; else first_mpv; first_vuro; fi
-done
+# The player's start split into steps, in runs of its own (the preloaded library that notes
+# them stays out of the figure above): bench/player/start_trace.cpp.
+first_steps() {
+    rm -f "$work/steps"
+    VURO_START_TRACE=$work/steps LD_PRELOAD=$build/bench/player/bench_start_trace.so \
+        VURO_MCI_AO="pcm:$wavs/vuro.wav" "$launch" first-audio "$wavs/vuro.wav" 20 -- "$vuro" "$mp3" \
+        >/dev/null 2>&1 || return 0
+    awk '{ t[$1] = $2 } END {
+        n = split("loaded:vuro-player window mpv_create loadfile open_done landed play sound", s, " ")
+        for (i = 1; i <= n; i++) printf "%s%.1f", (i > 1 ? " " : ""), (t[s[i]] - t["fork"]) / 1e6
+        printf "\n" }' "$work/steps" >>"$work/first.steps"
+}
+if part start; then
+    log "start to first audio: $starts runs of each"
+    for i in $(seq "$starts"); do
+        if [ $((i % 2)) = 1 ]; then first_vuro; first_mpv; else first_mpv; first_vuro; fi
+    done
+    for i in $(seq "$starts"); do first_steps; done
+fi
 
 # ---- 2b. a second start handing its file to the running player -------------------------------
 # On a private session bus: the player (and Audacious, headless) started with one file; then each
@@ -312,11 +337,13 @@ handover_bench() {  # handover_bench KEY OWNED_NAME FIRST_COMMAND... -- SECOND_C
         kill "$bus_pid" 2>/dev/null
     ) || true
 }
-log "hand-over of a second start: $starts runs of each"
 touch "$work/handover.vuro" "$work/handover.aud"
-VURO_MCI_AO=null handover_bench vuro org.mpris.MediaPlayer2.vuro "$vuro" "$mp3" -- \
-    "$vuro" "$work/first.mp3"
-handover_bench aud org.atheme.audacious audacious -H "$mp3" -- audacious "$work/first.mp3"
+if part handover; then
+    log "hand-over of a second start: $starts runs of each"
+    VURO_MCI_AO=null handover_bench vuro org.mpris.MediaPlayer2.vuro "$vuro" "$mp3" -- \
+        "$vuro" "$work/first.mp3"
+    handover_bench aud org.atheme.audacious audacious -H "$mp3" -- audacious "$work/first.mp3"
+fi
 
 # ---- 3. the silence between two tracks ------------------------------------------------------
 # Real time needs a real output: a private PulseAudio server with a null sink, recorded from the
@@ -406,6 +433,7 @@ if [ -n "${VURO_BENCH_NETNS:-}" ] && command -v smbd >/dev/null && command -v ne
 fi
 touch "$work/next.mpv" "$work/next.aud" "$work/stall.receive" "$work/stall.smb" "$work/gap.aud"
 for i in $(seq "$rounds"); do
+    part joins || break
     (
         export PULSE_SERVER=unix:$work/pulse/native
         joins
@@ -416,13 +444,14 @@ done
 "$root/tests/support/pulse-stop.sh" "$work/pulse" >/dev/null 2>&1 || true
 
 # ---- 4. one sequencer tick ------------------------------------------------------------------
-log "sequencer tick: $rounds runs of 10 s"
+part ticks && log "sequencer tick: $rounds runs of 10 s"
 for i in $(seq "$rounds"); do
+    part ticks || break
     VURO_MCI_AO=null "$inside" ticks "$mp3" 10 2>/dev/null >>"$work/ticks" || true
 done
 # Times on a shared machine stretch with its other work; the instructions of a tick do not.
 tick_instructions=nan
-if command -v valgrind >/dev/null; then
+if part ticks && command -v valgrind >/dev/null; then
     log "sequencer tick: instructions under callgrind, 20 s"
     VURO_MCI_AO=null valgrind --tool=callgrind --toggle-collect='*countedTick*' \
         --callgrind-out-file="$work/ticks.callgrind" "$inside" ticks "$mp3" 20 \
@@ -434,13 +463,13 @@ fi
 
 # ---- 5. the other areas' benchmarks ---------------------------------------------------------
 playlist_load=nan playlist_save=nan net_rate=nan
-if [ -x "$build/bench/playlist/bench_playlist" ]; then
+if part others && [ -x "$build/bench/playlist/bench_playlist" ]; then
     log "playlist: 100,000 entries"
     "$build/bench/playlist/bench_playlist" 100000 7 >"$work/playlist" 2>&1 || true
     playlist_load=$(awk '/^load/ { print $(NF - 4) }' "$work/playlist")
     playlist_save=$(awk '/^save/ { print $(NF - 4) }' "$work/playlist")
 fi
-if [ -x "$here/net/run.sh" ] && [ -x "$build/bench/net/bench_net" ]; then
+if part others && [ -x "$here/net/run.sh" ] && [ -x "$build/bench/net/bench_net" ]; then
     log "TCP endpoints"
     "$here/net/run.sh" "$build" 20000 >"$work/net" 2>&1 || true
     net_rate=$(sed -n 's/.*: \([0-9.]*\) per second.*/\1/p' "$work/net" | tail -1)
@@ -448,6 +477,13 @@ fi
 finished=$(date +%s.%N)
 
 # ---- the table ------------------------------------------------------------------------------
+# What the parts left out would have written reads as nothing.
+for k in $players_all; do touch "$work/threads.$k" "$work/drop.$k" "$work/cpu.mp3.$k"; done
+for f in threads.rewinds.vuro threads.rewinds.mpv threads.rewinds.audh threads.pipewire.vuro \
+    threads.pipewire.mpv threads.pipewire.audh cpu.mpg.vuro cpu.mpg.mpv first.vuro first.mpv \
+    first.steps gap.vuro gap.mpv next.vuro ticks; do
+    touch "$work/$f"
+done
 m() { column "$1" "$2" | median; }
 cpu() { awk '{ print $1 }' "$1" | median; }
 row() {  # row NAME VURO MPV UNIT TARGET_RATIO
@@ -507,6 +543,11 @@ row "peak RSS, ${seconds} s MP3" "$(m 2 "$work/cpu.mp3.vuro")" "$(m 2 "$work/cpu
 row "CPU, ${seconds} s MPEG-1 (user+sys)" "$(cpu "$work/cpu.mpg.vuro")" "$(cpu "$work/cpu.mpg.mpv")" s 1.2
 row "peak RSS, ${seconds} s MPEG-1" "$(m 2 "$work/cpu.mpg.vuro")" "$(m 2 "$work/cpu.mpg.mpv")" KiB 1.5
 row "start to first audio" "$(median <"$work/first.vuro")" "$(median <"$work/first.mpv")" ms 1.0
+step_names=("program loaded" "window mapped" "engine made" "file loading" "open done"
+    "answer landed" "play" "first sound")
+for c in 1 2 3 4 5 6 7 8; do
+    absolute "  from the fork: ${step_names[$((c - 1))]}" "$(m "$c" "$work/first.steps")" ms ""
+done
 row "silence at a join, MP3 -> MP3" "$(m 4 "$work/gap.vuro")" "$(m 4 "$work/gap.mpv")" ms ""
 absolute "  Audacious, same" "$(m 4 "$work/gap.aud")" ms ""
 row "silence at a join, MP3 -> WAV 48k" "$(m 5 "$work/gap.vuro")" "$(m 5 "$work/gap.mpv")" ms ""

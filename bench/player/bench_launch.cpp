@@ -134,6 +134,17 @@ bool hasSound(const std::string& path) {
     return offset > 0 && static_cast<uint64_t>(st.st_size) > offset;
 }
 
+// With $VURO_START_TRACE, "STEP NANOSECONDS" (steady clock) is appended to that file, beside
+// the steps the player notes there (bench/player/start_trace.cpp).
+void noteStep(const char* step, Clock::time_point at) {
+    const char* path = std::getenv("VURO_START_TRACE");
+    if (!path) return;
+    std::ofstream(path, std::ios::app)
+        << step << ' '
+        << std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count()
+        << '\n';
+}
+
 int firstAudio(const std::string& wav, double limit, char** argv) {
     unlink(wav.c_str());
     const std::string dir = wav.substr(0, wav.find_last_of('/') + 1);
@@ -148,6 +159,7 @@ int firstAudio(const std::string& wav, double limit, char** argv) {
     const auto start = Clock::now();
     const pid_t pid = spawn(argv);
     if (pid < 0) return 1;
+    noteStep("fork", start);
     double ms = -1;
     char events[4096];
     while (secondsSince(start) < limit) {
@@ -158,6 +170,7 @@ int firstAudio(const std::string& wav, double limit, char** argv) {
         }
         if (hasSound(wav)) {
             ms = secondsSince(start) * 1000;
+            noteStep("sound", Clock::now());
             break;
         }
         int status;

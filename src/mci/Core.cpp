@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mci/DeviceChoice.h"
@@ -279,6 +281,7 @@ struct BackgroundOpen {
     MCIERROR error = 0;
     MciOpenDone done;
     bool cancelled = false;
+    bool unclaimed = false;             // opened ahead (mciOpenAhead); nobody has asked for it yet
     std::atomic<bool> finished{false};  // the thread is done with `prepared`
 };
 std::map<DWORD, std::shared_ptr<BackgroundOpen>>& backgroundOpens =
@@ -290,14 +293,26 @@ std::condition_variable runningChanged;
 int runningOpens = 0;
 
 void discardOpened(BackgroundOpen& open) {
+    if (!open.prepared.slot) return;
     if (open.error == 0) open.prepared.slot->device->close(false);
     open.prepared.slot.reset();
+}
+
+void landOpen(DWORD ticket);
+
+DWORD nextTicket() { return ++lastTicket == 0 ? ++lastTicket : lastTicket; }
+
+void landLater(DWORD ticket) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
+    }
 }
 
 // Back on the GUI thread with the engine's answer.
 void landOpen(DWORD ticket) {
     auto it = backgroundOpens.find(ticket);
-    if (it == backgroundOpens.end()) return;
+    if (it == backgroundOpens.end() || it->second->unclaimed) return;  // kept for its claim
     std::shared_ptr<BackgroundOpen> open = it->second;
     backgroundOpens.erase(it);
     if (open->cancelled) {
@@ -319,6 +334,71 @@ void landOpen(DWORD ticket) {
     if (open->done) open->done(open->error, id);
 }
 
+// The open started ahead of its caller (mciOpenAhead), while it is not claimed: its ticket and
+// what it opens.
+struct Ahead {
+    DWORD ticket = 0;
+    std::string elementName;
+    std::string driverFile;
+};
+Ahead& ahead = *new Ahead;
+constexpr auto kAheadKept = std::chrono::seconds(10);
+
+// Nobody asked for the open ahead: it is given up, and what it opened is closed.
+void dropAhead() {
+    const DWORD ticket = std::exchange(ahead.ticket, 0);
+    auto it = backgroundOpens.find(ticket);
+    if (it == backgroundOpens.end()) return;
+    std::shared_ptr<BackgroundOpen> open = it->second;
+    open->unclaimed = false;
+    mciCancelOpen(ticket);
+    if (open->finished) landOpen(ticket);  // else when its thread is done
+}
+
+// The open ahead, if it opens what `claimant` asks for: it gets the claimant's flags, callback,
+// alias and `done`. Returns its ticket, or 0 (the open ahead, if any, is then given up).
+DWORD claimAhead(PreparedOpen& claimant, MciOpenDone& done) {
+    const bool same = ahead.ticket != 0 && claimant.readElement &&
+                      ahead.elementName == claimant.request.elementName &&
+                      sameTextIgnoringCase(ahead.driverFile, claimant.request.driverFile);
+    auto it = backgroundOpens.find(ahead.ticket);
+    if (!same || it == backgroundOpens.end()) {
+        dropAhead();
+        return 0;
+    }
+    const DWORD ticket = std::exchange(ahead.ticket, 0);
+    BackgroundOpen& open = *it->second;
+    // The thread reads only the request and the device; these are read when it lands.
+    open.prepared.flags = claimant.flags;
+    open.prepared.callback = claimant.callback;
+    open.prepared.alias = claimant.alias;
+    open.done = std::move(done);
+    open.unclaimed = false;
+    return ticket;
+}
+
+// An engine already playing the element, taken over once it has loaded it: the open runs on
+// this thread, but only when the engine says it is ready, so that nothing waits for the load.
+DWORD adoptWhenReady(std::shared_ptr<BackgroundOpen> open) {
+    const DWORD ticket = nextTicket();
+    open->finished = true;  // no thread holds it
+    backgroundOpens[ticket] = open;
+    open->prepared.slot->device->whenReadyToTakeOver([ticket] {
+        // Not from inside the device's own event handling, which a failed open would destroy.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ticket] {
+                auto it = backgroundOpens.find(ticket);
+                if (it == backgroundOpens.end()) return;
+                BackgroundOpen& open = *it->second;
+                if (!open.cancelled && open.prepared.slot) open.error = runOpen(open.prepared);
+                landOpen(ticket);
+            },
+            Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
 void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
     {
         std::lock_guard guard(runningLock);
@@ -332,10 +412,7 @@ void runInBackground(DWORD ticket, std::shared_ptr<BackgroundOpen> open) {
         open->prepared.request.reader.reset();
         open->finished = true;
         open.reset();  // the GUI thread's table keeps it: what it holds goes there
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app, [ticket] { landOpen(ticket); }, Qt::QueuedConnection);
-        }
+        landLater(ticket);
         std::lock_guard guard(runningLock);
         --runningOpens;
         runningChanged.notify_all();
@@ -599,18 +676,52 @@ DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done)
         if (done) done(error, 0);
         return 0;
     }
-    if (open->prepared.adopted || !QCoreApplication::instance()) {
+    const bool app = QCoreApplication::instance() != nullptr;
+    if (open->prepared.adopted && app && !open->prepared.slot->device->readyToTakeOver()) {
+        open->done = std::move(done);
+        return adoptWhenReady(std::move(open));
+    }
+    if (open->prepared.adopted || !app) {
         // A parked engine is this thread's, and it goes when the event loop runs next.
         MCIERROR error = runOpen(open->prepared);
         const MCIDEVICEID id = error ? 0 : finishOpen(open->prepared);
         if (done) done(error, id);
         return 0;
     }
+    if (const DWORD ticket = claimAhead(open->prepared, done)) {
+        // The device made for this open is not used: the open ahead's is.
+        open->prepared.slot.reset();
+        if (!backgroundOpens.at(ticket)->finished) return ticket;
+        landOpen(ticket);  // already there: no need to wait for the event loop
+        return 0;
+    }
     open->done = std::move(done);
-    const DWORD ticket = ++lastTicket == 0 ? ++lastTicket : lastTicket;
+    const DWORD ticket = nextTicket();
     backgroundOpens[ticket] = open;
     runInBackground(ticket, std::move(open));
     return ticket;
+}
+
+void mciOpenAhead(const char* elementName) {
+    dropAhead();
+    if (!elementName || !QCoreApplication::instance()) return;
+    MCI_OPEN_PARMS params;
+    params.lpstrElementName = elementName;
+    auto open = std::make_shared<BackgroundOpen>();
+    // Only a fresh open of a stored element: nothing else is worth starting early.
+    if (prepareOpen(MCI_OPEN_ELEMENT, &params, open->prepared) != 0 || open->prepared.adopted ||
+        !open->prepared.readElement) {
+        return;
+    }
+    open->unclaimed = true;
+    const DWORD ticket = nextTicket();
+    ahead = {ticket, open->prepared.request.elementName, open->prepared.request.driverFile};
+    backgroundOpens[ticket] = open;
+    runInBackground(ticket, std::move(open));
+    // An open nobody claims keeps an engine: not for long.
+    QTimer::singleShot(kAheadKept, QCoreApplication::instance(), [ticket] {
+        if (ahead.ticket == ticket) dropAhead();
+    });
 }
 
 void mciCancelOpen(DWORD ticket) {
@@ -618,6 +729,11 @@ void mciCancelOpen(DWORD ticket) {
     if (it == backgroundOpens.end()) return;
     it->second->cancelled = true;
     it->second->done = nullptr;
+    if (it->second->prepared.adopted) {
+        // Its engine sounds already: silent at once, not when it would have been ready.
+        discardOpened(*it->second);
+        landLater(ticket);
+    }
 }
 
 bool mciCueTaken(MCIDEVICEID device) {
@@ -628,6 +744,7 @@ bool mciCueTaken(MCIDEVICEID device) {
 }
 
 void mciCloseAll() {
+    dropAhead();
     for (auto& [ticket, open] : backgroundOpens) mciCancelOpen(ticket);
     {
         // Engines still opening are bounded in time; what is later than this is let go.

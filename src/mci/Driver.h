@@ -119,6 +119,13 @@ class Device {
     }
     virtual bool cueTaken() const { return false; }
     virtual std::unique_ptr<Device> takeCued() { return nullptr; }
+    // A device handed over by takeCued() may still be loading the cued element, and open() then
+    // waits for it (bounded like an open). Whether open() would answer without waiting: the
+    // element is loaded, has failed, or the bound has passed.
+    virtual bool readyToTakeOver() { return true; }
+    // Calls `ready` once readyToTakeOver() holds, from the device's own queued handling on the
+    // GUI thread (never from inside this call), so that its open can wait off the caller's stack.
+    virtual void whenReadyToTakeOver(std::function<void()> ready) { ready(); }
 };
 
 using DeviceFactory = std::function<std::unique_ptr<Device>()>;

@@ -16,7 +16,11 @@ MCIERROR MpvDevice::cue(std::unique_ptr<OpenRequest> request) {
     // A picture would move to the cued element's window, a rendered element has no stream.
     if (request && (hasVideo_ || !media_.uri.empty())) return MCIERR_UNSUPPORTED_FUNCTION;
     if (request && !request->reader && !request->openReader) return MCIERR_UNSUPPORTED_FUNCTION;
-    if (handedOver_) return MCIERR_NONAPPLICABLE_FUNCTION;  // the engine has moved on already
+    if (handedOver_) {
+        // The engine has moved on already, into an element the caller no longer goes to next.
+        silenceCue();
+        return MCIERR_NONAPPLICABLE_FUNCTION;
+    }
     dropCue();
     if (!request) return 0;
     auto source = request->reader ? std::make_shared<StreamSource>(std::move(request->reader),
@@ -100,12 +104,25 @@ bool MpvDevice::cueHeard() {
     return seconds && *seconds >= 0;
 }
 
-MCIERROR MpvDevice::reclaim() {
-    // The engine has moved on to the cue, but this device is asked to play or seek again: it
-    // loads its own element once more, stopped at the start; the cue follows it again later.
+void MpvDevice::silenceCue() {
+    // As a stop does once the engine has moved on: this device stays at its end, which a play
+    // in progress reports as reached.
     int yes = 1;
     mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes);
-    const char* load[] = {"loadfile", uri_.c_str(), "replace", nullptr};
+    atEnd_ = true;
+    heldMs_ = lengthMs();
+}
+
+MCIERROR MpvDevice::reclaim(DWORD to, bool wait) {
+    // The engine has moved on to the cue (or is still loading this device's element again), but
+    // this device is asked to stand elsewhere in its own media: the engine loads its element once
+    // more, paused at that position; the cue follows it again later. Loading may take a while on
+    // a share, so nothing waits for it here: the device answers as one whose seek has completed
+    // (or, without `wait`, is still seeking), and a play meanwhile starts once the load is done.
+    int yes = 1;
+    mpv_set_property(ctx_, "pause", MPV_FORMAT_FLAG, &yes);
+    const std::string start = "start=" + secondsText(to / 1000.0);
+    const char* load[] = {"loadfile", uri_.c_str(), "replace", start.c_str(), nullptr};
     if (mpv_command(ctx_, load) < 0) return MCIERR_DRIVER_INTERNAL;
     entryId_ = integer("playlist/0/id");
     if (cue_) cue_->entryId = 0;  // gone with the replace
@@ -114,13 +131,9 @@ MCIERROR MpvDevice::reclaim() {
     cueFailed_ = false;
     loaded_ = false;
     restarted_ = false;
-    atEnd_ = false;
-    state_ = State::Seeking;
-    heldMs_ = 0;
-    const bool ready =
-        waitFor(Clock::now() + kOpenLimit, [this] { return failed_ || (loaded_ && restarted_); });
-    if (failed_ || !ready) return MCIERR_DEVICE_NOT_READY;
-    state_ = State::Stopped;
+    atEnd_ = to == lengthMs();  // the cue is then not added again: the device stands at its end
+    state_ = wait ? State::Stopped : State::Seeking;
+    heldMs_ = to;
     return 0;
 }
 
@@ -135,6 +148,7 @@ std::unique_ptr<Device> MpvDevice::takeCued() {
     next->channels_ = channels_;
     next->loaded_ = cueLoaded_;
     next->hasAudio_ = true;  // checked
+    next->takeOverBy_ = Clock::now() + kOpenLimit;
     // Its events go to the new device from here on; it must be known by its serial before
     // libmpv can call.
     next->wakeup_.serial = next->serial_;
@@ -145,10 +159,29 @@ std::unique_ptr<Device> MpvDevice::takeCued() {
     return next;
 }
 
+bool MpvDevice::readyToTakeOver() {
+    drain();
+    return failed_ || loaded_ || Clock::now() >= takeOverBy_;
+}
+
+void MpvDevice::whenReadyToTakeOver(std::function<void()> ready) {
+    takeOverReady_ = std::move(ready);
+    // The engine wakes the device for the load or its failure; this, for the bound.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(takeOverBy_ - Clock::now());
+    wakeLater(serial_, std::max(left, std::chrono::milliseconds(0)));
+}
+
+void MpvDevice::offerTakeOver() {
+    if (!takeOverReady_ || !(failed_ || loaded_ || Clock::now() >= takeOverBy_)) return;
+    std::function<void()> ready = std::move(takeOverReady_);
+    takeOverReady_ = nullptr;
+    ready();
+}
+
 MCIERROR MpvDevice::takeOver(DeviceEvents& events) {
     events_ = &events;
     // Bounded like an open: the engine may still be loading the element.
-    const bool ready = waitFor(Clock::now() + kOpenLimit, [this] { return failed_ || loaded_; });
+    const bool ready = waitFor(takeOverBy_, [this] { return failed_ || loaded_; });
     if (failed_) return MCIERR_INVALID_FILE;
     if (!ready) return MCIERR_DEVICE_NOT_READY;
     // The entries played before this one go; the next cue is added after it.

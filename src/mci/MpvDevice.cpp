@@ -4,6 +4,7 @@
 // has happened even when the event loop has not run yet.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -95,6 +96,14 @@ void MpvDevice::wakeLater(uint64_t serial) {
         Qt::QueuedConnection);
 }
 
+void MpvDevice::wakeLater(uint64_t serial, std::chrono::milliseconds delay) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QTimer::singleShot(delay, app, [serial] {
+        if (MpvDevice* device = liveDevice(serial)) device->drain();
+    });
+}
+
 MCIERROR MpvDevice::open(OpenRequest& request, DeviceEvents& events) {
     if (ctx_) return takeOver(events);  // handed over by the device this one followed
     const bool ownMedia = !media_.uri.empty();
@@ -169,18 +178,20 @@ void MpvDevice::drain() {
     // wait), and every command drains first. Once the wakeup callback is installed, libmpv calls
     // it for whatever it queues after an empty answer, so an empty queue need not be asked again.
     const bool signalled = wakeup_.pending.exchange(false);
-    if (wakeup_.serial != 0 && !signalled) {
-        tendCue();
-        checkEnd();
-        return;
+    if (wakeup_.serial == 0 || signalled) {
+        for (;;) {
+            const mpv_event* event = mpv_wait_event(ctx_, 0);
+            if (event->event_id == MPV_EVENT_NONE) break;
+            handle(*event);
+        }
     }
-    for (;;) {
-        const mpv_event* event = mpv_wait_event(ctx_, 0);
-        if (event->event_id == MPV_EVENT_NONE) break;
-        handle(*event);
-    }
+    settle();
+}
+
+void MpvDevice::settle() {
     tendCue();
     checkEnd();
+    offerTakeOver();
 }
 
 void MpvDevice::handle(const mpv_event& event) {
@@ -190,10 +201,13 @@ void MpvDevice::handle(const mpv_event& event) {
             recordEngineLog(msg->level, msg->prefix, msg->text);
             break;
         }
+        case MPV_EVENT_START_FILE:
+            loadingEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+            break;
         case MPV_EVENT_FILE_LOADED:
             if (handedOver_) {
                 cueLoaded_ = true;
-            } else {
+            } else if (ownLoad()) {
                 loaded_ = true;
             }
             break;
@@ -201,7 +215,7 @@ void MpvDevice::handle(const mpv_event& event) {
             observed(*static_cast<const mpv_event_property*>(event.data));
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
-            if (handedOver_) break;
+            if (handedOver_ || !ownLoad()) break;
             restarted_ = true;
             if (state_ == State::Seeking) state_ = State::Stopped;
             break;
@@ -334,11 +348,17 @@ MCIERROR MpvDevice::resume() {
 
 MCIERROR MpvDevice::seek(DWORD to, bool wait) {
     if (failed_ || !ctx_) return MCIERR_DEVICE_NOT_READY;
-    if (handedOver_) {
-        if (MCIERROR error = reclaim()) return error;
-    }
     const DWORD length = lengthMs();
     if (to > length) return MCIERR_OUTOFRANGE;
+    if (handedOver_ && to == length) {
+        // Already past its end, the engine playing on in the cue as a skip to it leaves it.
+        state_ = State::Stopped;
+        atEnd_ = true;
+        heldMs_ = length;
+        return 0;
+    }
+    // Elsewhere in media the engine has left, or is still loading again: it cannot seek there.
+    if (handedOver_ || !loaded_) return reclaim(to, wait);
     if (to == length && cue_) {
         // Skipping a playing element to its end plays the cue at once; otherwise the element
         // must stand at its end, which libmpv keeps only for the last entry of its playlist.

@@ -73,6 +73,8 @@ class MpvDevice final : public Device {
     MCIERROR cue(std::unique_ptr<OpenRequest> request) override;
     bool cueTaken() const override { return handedOver_; }
     std::unique_ptr<Device> takeCued() override;
+    bool readyToTakeOver() override;
+    void whenReadyToTakeOver(std::function<void()> ready) override;
 
     void onWakeup() {
         wakeup_.queued = false;
@@ -83,9 +85,13 @@ class MpvDevice final : public Device {
     static void wakeupCallback(void* data);
     // From any thread: the device with this serial, if it still lives, drains on the GUI thread.
     static void wakeLater(uint64_t serial);
+    // The same after `delay`; GUI thread only.
+    static void wakeLater(uint64_t serial, std::chrono::milliseconds delay);
     void queueWakeup() { wakeupCallback(&wakeup_); }
 
     void drain();
+    // What follows every drain: the cue tended, an end reported, a waiting take-over answered.
+    void settle();
     void handle(const mpv_event& event);
     void endOfEntry(const mpv_event_end_file& end);
     // Cued elements (MpvCue.cpp).
@@ -94,11 +100,16 @@ class MpvDevice final : public Device {
     void dropCue();
     void withdrawCue();
     MCIERROR skipToCue();
-    MCIERROR reclaim();
+    void silenceCue();
+    MCIERROR reclaim(DWORD to, bool wait);
+    void offerTakeOver();
     void handOver();
     bool cueHeard();
     MCIERROR takeOver(DeviceEvents& events);
     void observed(const mpv_event_property& property);
+    // Whether what the engine loads now is this device's media, not a cue it played on into
+    // before loading them again (reclaim). Unknown (a device handed over mid-load) counts as ours.
+    bool ownLoad() const { return loadingEntry_ == 0 || loadingEntry_ == entryId_; }
     void checkEnd();
     MCIERROR halt(State state);
     MCIERROR startPlaying();
@@ -126,8 +137,9 @@ class MpvDevice final : public Device {
     Wakeup wakeup_;
     mpv_handle* ctx_ = nullptr;
     std::shared_ptr<ElementStreams> streams_;
-    std::string uri_;      // of the element this device plays
-    int64_t entryId_ = 0;  // its entry in the engine's playlist
+    std::string uri_;           // of the element this device plays
+    int64_t entryId_ = 0;       // its entry in the engine's playlist
+    int64_t loadingEntry_ = 0;  // the entry the engine last began to load
 
     // The element played on into: checked on a thread of its own, then added to the engine's
     // playlist after this device's media, which libmpv goes on into when they end.
@@ -143,10 +155,16 @@ class MpvDevice final : public Device {
     bool cueLoaded_ = false;               // ... and has loaded the cue
     bool cueFailed_ = false;               // ... which it then could not play
     std::optional<DWORD> handedLengthMs_;  // this device's length, kept once the engine moved on
+    // A device handed over by takeCued(): when its open stops waiting for the element's load, and
+    // who waits for that.
+    Clock::time_point takeOverBy_;
+    std::function<void()> takeOverReady_;
     DeviceEvents* events_ = nullptr;
     std::string driverFile_;
 
     State state_ = State::NotReady;
+    // The element is loaded. False in an open device only while it loads its element again
+    // (reclaim), when the engine cannot seek yet.
     bool loaded_ = false;
     bool restarted_ = false;  // the last load or seek has completed
     int loadError_ = 0;

@@ -173,7 +173,8 @@ MCIERROR MpvDevice::setAudio(AudioChannels channels) {
                                   mpv_error_string(error));
             }
         }
-    } else if (state_ == State::Stopped || state_ == State::Paused) {
+    } else if ((state_ == State::Stopped || state_ == State::Paused) && loaded_) {
+        // (While the element loads again, it is decoded with the new channels from the start.)
         const double target = atEnd_ ? number("duration").value_or(0) : heldMs_ / 1000.0;
         const std::string seconds = secondsText(target);
         const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};

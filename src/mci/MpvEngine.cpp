@@ -1,7 +1,11 @@
 #include "mci/MpvEngine.h"
 
+#include <dlfcn.h>
+#include <pulse/stream.h>
+
 #include <clocale>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -52,6 +56,8 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     // a change that must be heard at once drops the buffered sound (see MpvDevice::setAudio), so
     // the size is never heard as a delay.
     {"pulse-buffer", "500"},
+    // (The size of the server's requests for sound is set at its connection: see the end of this
+    // file.)
     // A local file is read ahead in bursts: without a cache libmpv's demuxer refills its one
     // second of packets each time the decoder takes one, so its thread and the decoder's wake
     // some fifty times a second each, which costs more than the decoding on a sound server that
@@ -227,3 +233,34 @@ void waitForRetiredEngines(std::chrono::milliseconds limit) {
 }
 
 }  // namespace mci
+
+// libmpv's PulseAudio output gives the stream its buffer length (pulse-buffer) but leaves the
+// size of the server's requests for more sound (minreq) to the server, which then asks every
+// 20 ms, whatever the buffer (PulseAudio's default, and pipewire-pulse's): each request wakes
+// libpulse's main loop, libmpv's output thread and, as that thread takes from its queue,
+// libmpv's core. That chain is most of a playing player's processor time on a sink without
+// rewinds and on PipeWire. libmpv has no option for it, so the program carries its own definition
+// of libpulse's connect of a playback stream, which the dynamic linker finds before libpulse's
+// (the program's symbols come first; the link exports it, see CMakeLists.txt): it asks for sound
+// in requests of two fifths of the buffer (200 ms of the 500) and lets libpulse connect. The
+// server still keeps the rest (300 ms) queued at every request, and pause, stop, seek and a
+// channel change act on the stream as before (cork, flush), so they are as quick; PipeWire's
+// graph keeps its own pace. A stream whose requests were chosen by its maker is left alone.
+extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device,
+                                          const pa_buffer_attr* attr, pa_stream_flags_t flags,
+                                          const pa_cvolume* volume, pa_stream* syncWith) {
+    using Connect = int (*)(pa_stream*, const char*, const pa_buffer_attr*, pa_stream_flags_t,
+                            const pa_cvolume*, pa_stream*);
+    static const auto connect =
+        reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "pa_stream_connect_playback"));
+    if (!connect) return -PA_ERR_NOTSUPPORTED;  // no libpulse: nobody could have asked
+    constexpr uint32_t kServerChooses = UINT32_MAX;
+    pa_buffer_attr larger;
+    if (attr && attr->minreq == kServerChooses && attr->tlength != kServerChooses) {
+        larger = *attr;
+        // The servers round it to whole frames.
+        larger.minreq = attr->tlength / 5 * 2;
+        attr = &larger;
+    }
+    return connect(stream, device, attr, flags, volume, syncWith);
+}

@@ -280,8 +280,16 @@ bool mciCueTaken(MCIDEVICEID device);
 // `done` gets what MCI_OPEN would have returned, with the new device's identifier, on the GUI
 // thread: from the event loop when the open went to a thread (the ticket returned, non-zero),
 // else before this returns (0: refused at once, or an engine already playing the element taken
-// over). Notifications and errors are those of MCI_OPEN.
+// over). An engine that plays on into the element but is still loading it is taken over from the
+// event loop too, once it has loaded it (a ticket). Notifications and errors are those of
+// MCI_OPEN.
 using MciOpenDone = std::function<void(MCIERROR error, MCIDEVICEID device)>;
 DWORD mciOpenInBackground(DWORD flags, MCI_OPEN_PARMS* params, MciOpenDone done);
 // `done` of that open is never called, and a device it opens is closed at once.
 void mciCancelOpen(DWORD ticket);
+// Starts, on a thread of its own, the open by element of `elementName` that the caller expects
+// to ask for soon (the file a program was started with), so that it runs while the caller does
+// other work. The next mciOpenInBackground by element of the same name and type takes it over,
+// answered at once if it is done, else when it is; any other open gives it up, and so does the
+// passing of ten seconds. Nothing is reported for it until it is taken over.
+void mciOpenAhead(const char* elementName);

@@ -31,3 +31,6 @@ class MediaSystem {
 
 // Closes every device still open, at the end of the program (never from static destructors).
 void closeAllMediaDevices();
+// Starts opening `fileName` while the program does other work; the component's next open of
+// that file (by extension) takes it over.
+void openMediaAhead(const std::string& fileName);

@@ -46,3 +46,5 @@ DWORD SystemMciLayer::beginOpen(DWORD flags, MCI_OPEN_PARMS& params, OpenDone do
 void SystemMciLayer::cancelOpen(DWORD ticket) { mciCancelOpen(ticket); }
 
 void closeAllMediaDevices() { mciCloseAll(); }
+
+void openMediaAhead(const std::string& fileName) { mciOpenAhead(fileName.c_str()); }

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         VuroApplication app(argc, argv);
+        // The first file opens while the window is made.
+        if (!playlistNamed && !files.empty()) openMediaAhead(files.front());
         installLanguage(chooseLanguage());
         const std::unique_ptr<MediaSystem> media = MediaSystem::openSystem();
         PulseWaveOutVolume volume;
@@ -98,8 +100,9 @@ int main(int argc, char** argv) {
         // timer interval after: the first tick is brought forward, the later ones keep Tm1's beat.
         // The window is shown first, so that a file that cannot be opened is told over it.
         if (engine.Tm1Enabled()) runHandler([&] { engine.Tm1Timer(); });
-        // After the first sound has started: asks the share service, which takes a moment.
-        QTimer::singleShot(0, &engine, [&engine] { engine.removeLeftoverShare(); });
+        // Well after the first sound has started: asks the share service, which runs a program,
+        // on the share calls' thread; the first open's answer has the machine to itself.
+        QTimer::singleShot(2000, &engine, [&engine] { engine.removeLeftoverShare(); });
         status = app.exec();
     }
     closeAllMediaDevices();

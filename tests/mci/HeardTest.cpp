@@ -203,3 +203,27 @@ TEST_F(Heard, StopAndPauseAreSilentAtOnce) {
         EXPECT_LT(silentAfterMs(s, haltedAt, -1), 100.0) << "message " << message;
     }
 }
+
+// The engine has moved on into the cue (a skip to the end), and the caller then names another
+// element to follow: what sounds is no longer what comes next, and falls silent at once.
+TEST_F(Heard, ACueChangedAfterTheEngineMovedOnIsSilentAtOnce) {
+    MonitorRecording recording(recordingPath("recue.raw"));
+    ASSERT_TRUE(recording.waitUntilRecording()) << "parec does not record the monitor";
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openElement(media("tone2s.wav"), id), 0u);
+    ASSERT_EQ(mciCue(id, media("tone2s.mp3").c_str()), 0u);
+    ASSERT_EQ(play(id, 0), 0u);
+    runFor(300ms);
+    ASSERT_EQ(seek(id, status(id, MCI_STATUS_LENGTH)), 0u);
+    ASSERT_TRUE(mciCueTaken(id));
+    runFor(500ms);  // the cue sounds
+    const size_t changedAt = recording.framesSoFar();
+    EXPECT_EQ(mciCue(id, media("short05.mp3").c_str()), MCIERR_NONAPPLICABLE_FUNCTION);
+    runFor(400ms);
+    recording.stop();
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), status(id, MCI_STATUS_LENGTH));
+    const std::vector<double> s = recording.samples();
+    // (The MP3 is at -18 dBFS.)
+    ASSERT_GT(peak(s, changedAt - kRate / 10, kRate / 10, -1), 0.05) << "the cue was not heard";
+    EXPECT_LT(silentAfterMs(s, changedAt, -1), 100.0);
+}

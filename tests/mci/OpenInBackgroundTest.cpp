@@ -97,6 +97,50 @@ TEST_F(OpenInBackground, ASilentShareHoldsUpNothingElse) {
     EXPECT_EQ(remote.device, 0);
 }
 
+// The file a program starts with opens while it makes its window; its own open then takes it
+// over, at once when it is done, else when it is, with the notification it asked for.
+TEST_F(OpenInBackground, AnOpenAheadIsTakenOverByTheOpenOfTheSameFile) {
+    for (const bool doneFirst : {false, true}) {
+        SCOPED_TRACE(doneFirst ? "claimed once done" : "claimed while opening");
+        mciOpenAhead(media("tone2s.mp3").c_str());
+        if (doneFirst) runFor(2000ms);
+        EXPECT_TRUE(mci::openDevices().empty());  // nobody has asked for it yet
+        RecordingTarget target;
+        Answer answer;
+        const DWORD ticket =
+            openInBackground(media("tone2s.mp3"), answer, MCI_WAIT | MCI_NOTIFY, target.callback());
+        EXPECT_EQ(answer.came, doneFirst);
+        EXPECT_EQ(ticket == 0, doneFirst);
+        ASSERT_TRUE(runUntil([&] { return answer.came; }));
+        ASSERT_EQ(answer.error, 0u);
+        EXPECT_EQ(mci::openDevices(), std::vector<MCIDEVICEID>{answer.device});
+        EXPECT_NEAR(static_cast<double>(status(answer.device, MCI_STATUS_LENGTH)), 2000.0, 60.0);
+        ASSERT_TRUE(target.waitForCount(1));
+        EXPECT_EQ(target.received[0], (Notification{MCI_NOTIFY_SUCCESSFUL, answer.device}));
+        ASSERT_EQ(seek(answer.device, 1800), 0u);
+        ASSERT_EQ(play(answer.device, MCI_NOTIFY, target.callback()), 0u);
+        ASSERT_TRUE(target.waitForCount(2));
+        EXPECT_EQ(target.received[1], (Notification{MCI_NOTIFY_SUCCESSFUL, answer.device}));
+        mciCloseAll();
+    }
+}
+
+TEST_F(OpenInBackground, AnOpenOfAnotherFileGivesTheOpenAheadUp) {
+    mciOpenAhead(media("tone2s.mp3").c_str());
+    Answer other;
+    EXPECT_NE(openInBackground(media("short05.mp3"), other), 0u);
+    ASSERT_TRUE(runUntil([&] { return other.came; }));
+    ASSERT_EQ(other.error, 0u);
+    runFor(500ms);  // the open ahead has ended by now, and was closed
+    EXPECT_EQ(mci::openDevices(), std::vector<MCIDEVICEID>{other.device});
+    // The same file again is a fresh open.
+    Answer again;
+    EXPECT_NE(openInBackground(media("tone2s.mp3"), again), 0u);
+    ASSERT_TRUE(runUntil([&] { return again.came; }));
+    EXPECT_EQ(again.error, 0u);
+    EXPECT_EQ(mci::openDevices().size(), 2u);
+}
+
 TEST_F(OpenInBackground, AGivenUpOpenNeverAnswersAndLeavesNoDevice) {
     Answer answer;
     const DWORD ticket = openInBackground(media("tone2s.mp3"), answer);

@@ -5,46 +5,45 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MciTestSupport.h"
+#include "UncShare.h"
 #include "share/RunProgram.h"
 #include "share/ShareService.h"
 
 using namespace mcitest;
-namespace fs = std::filesystem;
+
+namespace mcitest {
+
+void Unc::SetUpTestSuite() {
+    ASSERT_NE(std::getenv("VURO_SMB_CONF"), nullptr) << "runs against the private smbd";
+    const char* runtime = std::getenv("VURO_TEST_RUNTIME");
+    folder_ = fs::path(runtime ? runtime : "/tmp") / "mci-unc";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "sub dir");
+    fs::copy_file(media("tone2s.mp3"), folder_ / "tone2s.mp3");
+    fs::copy_file(media("short05.mp3"), folder_ / "sub dir" / "Short 05.MP3");
+    // The guest account (nobody) reads the files.
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+        fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+    }
+    fs::permissions(folder_, fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    UsershareService share;
+    share.DelShare(nullptr, kShare);
+    ASSERT_EQ(share.AddShare(nullptr, folder_.c_str(), kShare, "mci tests", 0, 0x0201, "", ""),
+              NERR_Success)
+        << share.lastMessage();
+}
+
+void Unc::TearDownTestSuite() { UsershareService().DelShare(nullptr, kShare); }
+
+fs::path Unc::folder_;
+
+}  // namespace mcitest
 
 namespace {
 
-constexpr const char* kShare = "VUROMCI$";
 const std::string kUnc = std::string("\\\\127.0.0.1\\") + kShare + "\\";
-
-class Unc : public MciTest {
-  protected:
-    static void SetUpTestSuite() {
-        ASSERT_NE(std::getenv("VURO_SMB_CONF"), nullptr) << "runs against the private smbd";
-        const char* runtime = std::getenv("VURO_TEST_RUNTIME");
-        folder_ = fs::path(runtime ? runtime : "/tmp") / "mci-unc";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "sub dir");
-        fs::copy_file(media("tone2s.mp3"), folder_ / "tone2s.mp3");
-        fs::copy_file(media("short05.mp3"), folder_ / "sub dir" / "Short 05.MP3");
-        // The guest account (nobody) reads the files.
-        for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
-                            fs::perm_options::add);
-        }
-        fs::permissions(folder_, fs::perms::others_read | fs::perms::others_exec,
-                        fs::perm_options::add);
-        UsershareService share;
-        share.DelShare(nullptr, kShare);
-        ASSERT_EQ(share.AddShare(nullptr, folder_.c_str(), kShare, "mci tests", 0, 0x0201, "", ""),
-                  NERR_Success)
-            << share.lastMessage();
-    }
-    static void TearDownTestSuite() { UsershareService().DelShare(nullptr, kShare); }
-    static fs::path folder_;
-};
-
-fs::path Unc::folder_;
 
 }  // namespace
 

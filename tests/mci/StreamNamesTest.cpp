@@ -1,8 +1,10 @@
 // What the desktop's mixer shows for a playing device: the private PulseAudio server is asked for
 // the properties of this process's stream while it plays.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -65,4 +67,16 @@ TEST_F(StreamNames, TheMixerListsThePlayerByItsOwnName) {
         ASSERT_NE(found, stream->end()) << key << " is not set";
         EXPECT_EQ(found->second, value) << key;
     }
+}
+
+// libmpv leaves the size of the server's requests to the server, which would then wake the
+// player every 20 ms: the program's own playback connect sets it, and libmpv's calls reach that
+// one only if the dynamic linker finds it before libpulse's.
+TEST_F(StreamNames, LibpulsesPlaybackConnectIsFoundInTheProgramFirst) {
+    void* found = dlsym(RTLD_DEFAULT, "pa_stream_connect_playback");
+    ASSERT_NE(found, nullptr);
+    Dl_info info{};
+    ASSERT_NE(dladdr(found, &info), 0);
+    EXPECT_EQ(std::filesystem::canonical(info.dli_fname),
+              std::filesystem::canonical("/proc/self/exe"));
 }
