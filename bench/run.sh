@@ -562,7 +562,7 @@ absolute "  Audacious, same" "$(median <"$work/handover.aud")" ms ""
 absolute "sequencer tick, median" "$(m 4 "$work/ticks")" us 1000
 absolute "  instructions, mean (callgrind)" "$tick_instructions" "" ""
 absolute "  90th percentile (the repaints)" "$(m 6 "$work/ticks")" us ""
-absolute "  the five status queries alone" "$(m 12 "$work/ticks")" us ""
+absolute "  the four status queries alone" "$(m 12 "$work/ticks")" us ""
 absolute "playlist 100,000: load" "$playlist_load" ms 200
 absolute "playlist 100,000: save" "$playlist_save" ms ""
 absolute "TCP endpoints: requests per second" "${net_rate:-nan}" "/s" ""

@@ -127,20 +127,26 @@ void playOnInto(const std::string& element, const std::string& cue, MCIDEVICEID&
     ASSERT_TRUE(mciCueTaken(id));
 }
 
+// Plays on from a local file into `cue` on the held share, closes the first device, and begins
+// the open of `cue` that takes over the engine still loading it; its ticket.
+DWORD takeOverHeldCue(const std::string& cue, Answer& answer) {
+    MCIDEVICEID id = 0;
+    playOnInto(media("tone2s.wav"), cue, id);
+    EXPECT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
+    MCI_OPEN_PARMS parms;
+    parms.lpstrElementName = cue.c_str();
+    return mciOpenInBackground(MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
+                               [&answer](MCIERROR error, MCIDEVICEID device) {
+                                   answer = {true, error, device};
+                               });
+}
+
 TEST_F(HeldShare, AnOpenTakesOverAnEngineStillLoadingTheElementWhenItHasLoadedIt) {
     const std::string cue = held("sub dir\\Short 05.MP3");
     relay_.hold(true);  // the engine cannot read the cue until released
-    MCIDEVICEID id = 0;
-    ASSERT_NO_FATAL_FAILURE(playOnInto(media("tone2s.wav"), cue, id));
-    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
-
     Answer answer;
-    MCI_OPEN_PARMS parms;
-    parms.lpstrElementName = cue.c_str();
-    const DWORD ticket = mciOpenInBackground(MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
-                                             [&answer](MCIERROR error, MCIDEVICEID device) {
-                                                 answer = {true, error, device};
-                                             });
+    const DWORD ticket = takeOverHeldCue(cue, answer);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(ticket, 0u);
     EXPECT_FALSE(answer.came);  // the load is still held up
     runFor(300ms);
@@ -161,16 +167,9 @@ TEST_F(HeldShare, AnOpenTakesOverAnEngineStillLoadingTheElementWhenItHasLoadedIt
 TEST_F(HeldShare, AGivenUpTakeOverSilencesTheEngineAndNeverAnswers) {
     const std::string cue = held("sub dir\\Short 05.MP3");
     relay_.hold(true);
-    MCIDEVICEID id = 0;
-    ASSERT_NO_FATAL_FAILURE(playOnInto(media("tone2s.wav"), cue, id));
-    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
     Answer answer;
-    MCI_OPEN_PARMS parms;
-    parms.lpstrElementName = cue.c_str();
-    const DWORD ticket = mciOpenInBackground(MCI_WAIT | MCI_OPEN_ELEMENT, &parms,
-                                             [&answer](MCIERROR error, MCIDEVICEID device) {
-                                                 answer = {true, error, device};
-                                             });
+    const DWORD ticket = takeOverHeldCue(cue, answer);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(ticket, 0u);
     mciCancelOpen(ticket);
     relay_.hold(false);
