@@ -159,11 +159,7 @@ void PlayerEngine::receiveAnswer(const std::string& line, const std::string& pee
         // The broadcaster names itself by its computer name, which this machine may not
         // resolve; the address it answered from reaches the same share.
         services_.media.setUncPathSource(line, peer);
-        setEntries({line});
-        trackno_ = 0;
-        cueNext();
-        changes.listChanged = true;
-        changes.title = MP.FileName;  // the new title comes when the path opens
+        openFiles({line}, changes);  // the new title comes when the path opens
         playing_ = true;
     });
 }

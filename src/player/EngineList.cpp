@@ -35,10 +35,12 @@ void PlayerEngine::openFiles(std::vector<std::string> files, Changes& changes) {
 }
 
 void PlayerEngine::playFiles(std::vector<std::string> files) {
-    apply([&](Changes& changes) {
-        openFiles(std::move(files), changes);
-        selectRow(0, changes);  // a track playing now ends at once
-    });
+    apply([&](Changes& changes) { playFiles(std::move(files), changes); });
+}
+
+void PlayerEngine::playFiles(std::vector<std::string> files, Changes& changes) {
+    openFiles(std::move(files), changes);
+    selectRow(0, changes);  // a track playing now ends at once
 }
 
 void PlayerEngine::openNamedFiles(const std::vector<std::string>& files) {
@@ -63,8 +65,7 @@ void PlayerEngine::openNamedFiles(const std::vector<std::string>& files) {
             if (read.notice) noticed.emplace_back(file, std::move(read));
         }
         if (mediaNamed) {
-            openFiles(std::move(entries), changes);
-            selectRow(0, changes);
+            playFiles(std::move(entries), changes);
         } else {
             replaceList(std::move(entries), changes);
         }
@@ -99,10 +100,7 @@ void PlayerEngine::savePlaylist(const std::string& name) {
 
 void PlayerEngine::openNetworkPath(const std::string& path) {
     apply([&](Changes& changes) {
-        setEntries({path});
-        trackno_ = 0;
-        cueNext();
-        changes.listChanged = true;
+        openFiles({path}, changes);
         changes.title = std::string();
     });
 }

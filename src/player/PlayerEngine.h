@@ -227,6 +227,7 @@ class PlayerEngine : public QObject {
     // The list (EngineList.cpp).
     void setEntries(std::vector<std::string> entries);
     void openFiles(std::vector<std::string> files, Changes& changes);
+    void playFiles(std::vector<std::string> files, Changes& changes);
     void replaceList(std::vector<std::string> entries, Changes& changes);
     void noticePlaylist(const std::string& path, const PlaylistRead& read, Changes& changes);
     void requestTags(const std::string& path);

@@ -51,9 +51,8 @@ TEST_F(Cue, TheCuedElementFollowsTheEndAndItsOpenTakesItOver) {
     EXPECT_EQ(status(next, MCI_STATUS_POSITION), status(next, MCI_STATUS_LENGTH));
 }
 
-TEST_F(Cue, ASeekToTheEndWhilePlayingMovesOnAtOnce) {
-    MCIDEVICEID id = 0;
-    ASSERT_NO_FATAL_FAILURE(seekToTheEndWhileCued(id));
+// The device stands at its end, moved on; closed, its cue's open takes over the sound.
+void expectMovedOnAndTakenOver(MCIDEVICEID id) {
     EXPECT_TRUE(mciCueTaken(id));
     EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(status(id, MCI_STATUS_POSITION), 2000u);
@@ -61,15 +60,17 @@ TEST_F(Cue, ASeekToTheEndWhilePlayingMovesOnAtOnce) {
     openTakenOver(media("short05.mp3"));
 }
 
+TEST_F(Cue, ASeekToTheEndWhilePlayingMovesOnAtOnce) {
+    MCIDEVICEID id = 0;
+    ASSERT_NO_FATAL_FAILURE(seekToTheEndWhileCued(id));
+    expectMovedOnAndTakenOver(id);
+}
+
 TEST_F(Cue, ASeekToTheEndAfterTheEngineMovedOnLeavesTheCuePlaying) {
     MCIDEVICEID id = 0;
     ASSERT_NO_FATAL_FAILURE(seekToTheEndWhileCued(id));
     ASSERT_EQ(seek(id, 2000), 0u);  // as "next" does when the end has not been seen yet
-    EXPECT_TRUE(mciCueTaken(id));
-    EXPECT_EQ(status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
-    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 2000u);
-    ASSERT_EQ(simple(id, MCI_CLOSE, MCI_WAIT), 0u);
-    openTakenOver(media("short05.mp3"));
+    expectMovedOnAndTakenOver(id);
 }
 
 TEST_F(Cue, ADeviceThatPlayedOnPlaysItsOwnElementAgainWhenAskedTo) {
