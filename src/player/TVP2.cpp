@@ -102,6 +102,8 @@ TVP2::TVP2(PlayerEngine& engine, Dialogs& dialogs)
     FormCreate();
 }
 
+// The child widgets go before QObject's own destructor would cut the connections: a report that
+// came meanwhile would reach widgets that are gone.
 TVP2::~TVP2() { disconnect(&engine_, nullptr, this, nullptr); }
 
 // Every report of the engine reaches the widget that shows it.
